@@ -1,0 +1,159 @@
+#include "console/memory.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
+
+#include "console/console.h"
+
+namespace console {
+namespace {
+
+struct State {
+    std::array<memory::Cell, kColumns * kRows> cells;
+    int x = 1;
+    int y = 1;
+    int attr = kAttrNormal;
+    int shape = kNoCursor;
+    int bells = 0;
+    int mode = kColourText;
+    int switches = 0;
+    int flushes = 0;
+    bool quit = false;
+    bool ran_out = false;
+    std::deque<int> keys;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void blank(State& s) {
+    for (auto& c : s.cells) c = {' ', s.attr};
+}
+
+// Writes one character at the cursor and advances it, wrapping at the right
+// edge as a text screen does; nothing is written below the last row.
+void put(State& s, char ch) {
+    if (s.x >= 1 && s.x <= kColumns && s.y >= 1 && s.y <= kRows)
+        s.cells[(s.y - 1) * kColumns + (s.x - 1)] = {ch, s.attr};
+    if (++s.x > kColumns && s.y < kRows) {
+        s.x = 1;
+        ++s.y;
+    }
+}
+
+}  // namespace
+
+int start() { return 0; }
+void finish() {}
+
+void textmode(int mode) {
+    State& s = state();
+    s.mode = mode;
+    ++s.switches;
+    s.attr = kAttrNormal;
+    blank(s);
+    s.x = s.y = 1;
+}
+
+void clrscr() {
+    State& s = state();
+    blank(s);
+    s.x = s.y = 1;
+}
+
+void textattr(int attr) { state().attr = attr & 0xFF; }
+
+void gotoxy(int x, int y) {
+    if (x < 1 || x > kColumns || y < 1 || y > kRows) return;
+    state().x = x;
+    state().y = y;
+}
+
+void cputs(const char* s) {
+    for (; *s; ++s) putch(static_cast<unsigned char>(*s));
+}
+
+void putch(int c) {
+    State& s = state();
+    if (c == 7) {
+        ++s.bells;
+        return;
+    }
+    put(s, static_cast<char>(c));
+}
+
+void cprintf(const char* fmt, ...) {
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    cputs(buf);
+}
+
+void _setcursortype(int shape) { state().shape = shape; }
+
+int bioskey(int) {
+    State& s = state();
+    if (s.keys.empty()) {
+        s.ran_out = true;
+        return kKeyEsc;
+    }
+    int k = s.keys.front();
+    s.keys.pop_front();
+    return k;
+}
+
+int video_mode() { return state().mode; }
+void flush() { ++state().flushes; }
+bool quit_requested() { return state().quit; }
+
+void quit_now() {
+    std::fflush(nullptr);
+    std::_Exit(143);
+}
+
+namespace memory {
+
+void reset() {
+    State& s = state();
+    s = State{};
+    blank(s);
+}
+
+void push_keys(std::initializer_list<int> keys) {
+    for (int k : keys) state().keys.push_back(k);
+}
+
+void push_text(const std::string& text) {
+    for (unsigned char c : text) state().keys.push_back(c);
+}
+
+bool keys_ran_out() { return state().ran_out; }
+int keys_left() { return static_cast<int>(state().keys.size()); }
+void set_video_mode(int mode) { state().mode = mode; }
+void set_quit_requested(bool on) { state().quit = on; }
+
+Cell cell(int x, int y) { return state().cells[(y - 1) * kColumns + (x - 1)]; }
+
+std::string text(int x, int y, int width) {
+    std::string out;
+    for (int i = 0; i < width && x + i <= kColumns; ++i) out += cell(x + i, y).ch;
+    return out;
+}
+
+std::string row(int y) { return text(1, y, kColumns); }
+int cursor_x() { return state().x; }
+int cursor_y() { return state().y; }
+int cursor_shape() { return state().shape; }
+int bells() { return state().bells; }
+int current_attr() { return state().attr; }
+int mode_switches() { return state().switches; }
+int flushes() { return state().flushes; }
+
+}  // namespace memory
+}  // namespace console

@@ -1,0 +1,45 @@
+// The in-memory console: the console interface over an 80 x 25 grid of cells
+// in memory, with a scripted queue of key codes.  The unit tests link it in
+// place of the terminal console and read back what the program drew.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace console::memory {
+
+struct Cell {
+    char ch;
+    int attr;
+};
+
+// Back to the state of a fresh console: blank cells in attribute 0x07,
+// cursor at (1, 1) and hidden, colour mode, no keys, no bells.
+void reset();
+
+// Keys that bioskey() will return, in order.  When the queue runs dry,
+// bioskey() returns Esc and keys_ran_out() becomes true, so a form under
+// test always unwinds.
+void push_keys(std::initializer_list<int> keys);
+void push_text(const std::string& text);  // each character as a printable key
+bool keys_ran_out();
+int keys_left();
+
+// Make video_mode() report this mode (kMonoText or kColourText).
+void set_video_mode(int mode);
+
+// A termination request, as a signal would make it.
+void set_quit_requested(bool on);
+
+Cell cell(int x, int y);                           // (column, row) from 1
+std::string text(int x, int y, int width);         // characters of a run of cells
+std::string row(int y);                            // the whole row, 80 characters
+int cursor_x();
+int cursor_y();
+int cursor_shape();                                // as last set by _setcursortype
+int bells();
+int current_attr();
+int mode_switches();                               // textmode() calls so far
+int flushes();                                     // flush() calls so far
+
+}  // namespace console::memory

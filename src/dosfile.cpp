@@ -1,0 +1,159 @@
+#include "dosfile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace duopager {
+namespace {
+
+bool is_control(unsigned char c) { return c == kCr || c == kLf || c == kFf || c == kCtrlZ; }
+
+// The first CR, LF, FF or Ctrl+Z in [p, end), or end.
+const char* find_control(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(kCr);
+    const __m128i lf = _mm_set1_epi8(kLf);
+    const __m128i ff = _mm_set1_epi8(kFf);
+    const __m128i sub = _mm_set1_epi8(kCtrlZ);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, sub)));
+        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && !is_control(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+}  // namespace
+
+void SourceFile::attach(int fd) {
+    close();
+    fd_ = fd;
+    ended_ = false;
+    error_ = 0;
+    cur_ = end_ = buf_;
+}
+
+void SourceFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ended_ = true;
+    cur_ = end_ = buf_;
+}
+
+bool SourceFile::refill() {
+    if (ended_ || fd_ < 0) return false;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buf_, sizeof buf_);
+        if (n > 0) {
+            cur_ = buf_;
+            end_ = buf_ + n;
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error_ = errno;
+        ended_ = true;
+        return false;
+    }
+}
+
+int SourceFile::get() {
+    for (;;) {
+        if (cur_ == end_ && !refill()) return kEnd;
+        const char c = *cur_++;
+        if (c == kCr) continue;
+        if (c == kCtrlZ) {
+            ended_ = true;
+            cur_ = end_;
+            return kEnd;
+        }
+        return static_cast<unsigned char>(c);
+    }
+}
+
+SourceFile::Run SourceFile::text_run() {
+    for (;;) {
+        if (cur_ == end_ && !refill()) return {cur_, 0};
+        if (*cur_ == kCr) {
+            ++cur_;
+            continue;
+        }
+        if (*cur_ == kCtrlZ) {
+            ended_ = true;
+            cur_ = end_;
+            return {cur_, 0};
+        }
+        return {cur_, static_cast<std::size_t>(find_control(cur_, end_) - cur_)};
+    }
+}
+
+void PageFile::attach(int fd) {
+    close();
+    fd_ = fd;
+    error_ = 0;
+    used_ = 0;
+}
+
+int PageFile::close() {
+    if (fd_ < 0) return error_;
+    drain();
+    if (::close(fd_) != 0 && error_ == 0 && errno != EINTR) error_ = errno;
+    fd_ = -1;
+    return error_;
+}
+
+void PageFile::write_all(const char* data, std::size_t size) {
+    while (size > 0 && error_ == 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0) {
+            if (errno != EINTR) error_ = errno;
+            continue;
+        }
+        if (n == 0) {
+            error_ = EIO;
+            break;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void PageFile::drain() {
+    if (used_ > 0) write_all(buf_, used_);
+    used_ = 0;
+}
+
+void PageFile::put(const char* data, std::size_t size) {
+    if (fd_ < 0 || error_ != 0) return;
+    if (size > sizeof buf_ - used_) {
+        drain();
+        if (size >= sizeof buf_) {
+            write_all(data, size);
+            return;
+        }
+    }
+    std::memcpy(buf_ + used_, data, size);
+    used_ += size;
+}
+
+void PageFile::put_blanks(std::size_t count) {
+    while (count > 0 && fd_ >= 0 && error_ == 0) {
+        if (used_ == sizeof buf_) drain();
+        const std::size_t n = std::min(count, sizeof buf_ - used_);
+        std::memset(buf_ + used_, ' ', n);
+        used_ += n;
+        count -= n;
+    }
+}
+
+}  // namespace duopager

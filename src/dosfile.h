@@ -1,0 +1,97 @@
+// DOS text-mode file streams over POSIX descriptors.
+//
+// Reading (SourceFile): every CR byte is dropped wherever it stands and a
+// Ctrl+Z byte ends the input as though the file ended there.  Writing
+// (PageFile): each line end is written as CR LF and a form feed as the single
+// byte 0x0C.  Both move data in large blocks; errors are sticky and kept as
+// an errno value so that the caller can name them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace duopager {
+
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+inline constexpr char kFf = '\f';
+inline constexpr char kCtrlZ = '\x1a';
+inline constexpr int kEnd = -1;  // get(): the input has ended
+
+class SourceFile {
+public:
+    static constexpr std::size_t kBlock = 256 * 1024;
+
+    SourceFile() = default;
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+    ~SourceFile() { close(); }
+
+    // Adopts an open descriptor; the stream closes it.
+    void attach(int fd);
+    bool is_open() const { return fd_ >= 0; }
+    void close();
+
+    // The next byte of text, CR dropped, or kEnd at Ctrl+Z, the end of the
+    // file or a read error.
+    int get();
+
+    // The bytes at the read position up to (not including) the next CR, LF,
+    // FF or Ctrl+Z, refilling the block when it is used up.  An empty run
+    // means the next byte is one of those four, or the input has ended.
+    // Consumes nothing: call skip() with what was used.
+    struct Run {
+        const char* data;
+        std::size_t size;
+    };
+    Run text_run();
+    void skip(std::size_t n) { cur_ += n; }
+
+    int error() const { return error_; }  // errno of the first read error, 0 if none
+
+private:
+    bool refill();
+
+    int fd_ = -1;
+    bool ended_ = false;  // Ctrl+Z, end of file or error seen: no more input
+    int error_ = 0;
+    char* cur_ = buf_;
+    char* end_ = buf_;
+    char buf_[kBlock];
+};
+
+class PageFile {
+public:
+    static constexpr std::size_t kBlock = 1024 * 1024;
+
+    PageFile() = default;
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+    ~PageFile() { close(); }
+
+    void attach(int fd);
+    bool is_open() const { return fd_ >= 0; }
+
+    // Writes what is buffered and closes; returns 0 or the errno of the
+    // first write or close error of the stream's life.
+    int close();
+
+    void put(const char* data, std::size_t size);
+    void put_blanks(std::size_t count);
+    void put_eol() { put("\r\n", 2); }
+    void put_ff() { put("\f", 1); }
+
+    int error() const { return error_; }  // errno of the first write error, 0 if none
+
+private:
+    void drain();
+    void write_all(const char* data, std::size_t size);
+
+    int fd_ = -1;
+    int error_ = 0;
+    std::size_t used_ = 0;
+    char buf_[kBlock];
+};
+
+}  // namespace duopager

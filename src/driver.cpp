@@ -1,0 +1,230 @@
+#include "driver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "composer.h"
+#include "console/console.h"
+#include "dosfile.h"
+#include "form/form.h"
+#include "job.h"
+
+namespace duopager {
+namespace {
+
+constexpr std::size_t kPageNameSize = kNameSize + 8;
+
+SourceFile source_file;
+PageFile even_file;
+PageFile odd_file;
+char even_name[kPageNameSize];
+char odd_name[kPageNameSize];
+
+void beep() { console::putch(7); }
+
+// A status-line message built from parts, cut to fit the line.
+void report(const char* what, const char* name, int error = 0) {
+    char text[kPageNameSize + 160];  // show_msg cuts it to the line
+    if (error != 0)
+        std::snprintf(text, sizeof text, "%s%s: %s", what, name, std::strerror(error));
+    else
+        std::snprintf(text, sizeof text, "%s%s", what, name);
+    show_msg(text);
+    beep();
+}
+
+void close_streams() {
+    source_file.close();
+    even_file.close();
+    odd_file.close();
+    in_ptr = nullptr;
+    out_ptr = odd_ptr = outptr = nullptr;
+}
+
+// Opens the source for reading; a directory cannot be read as a file.
+int open_source(struct stat& identity) {
+    const int fd = ::open(filename, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &identity) != 0 || S_ISDIR(identity.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Opens a page file for writing without truncating it yet, so that a name
+// that leads back to the source is found before anything is lost.
+int open_page_file(const char* name, struct stat& identity) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 && ::fstat(fd, &identity) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Empties a page file that already held something.
+bool truncate(int fd, const struct stat& identity) {
+    return !S_ISREG(identity.st_mode) || identity.st_size == 0 || ::ftruncate(fd, 0) == 0;
+}
+
+int open_files() {
+    struct stat source_id, even_id, odd_id;
+    const int in = open_source(source_id);
+    if (in < 0) {
+        file_error(filename);
+        return -1;
+    }
+    source_file.attach(in);
+    in_ptr = &source_file;
+
+    if (!page_file_name(filename, "evn", even_name, sizeof even_name) ||
+        !page_file_name(filename, "odd", odd_name, sizeof odd_name)) {
+        file_error(filename);
+        return -1;
+    }
+    const char* names[] = {even_name, odd_name};
+    struct stat* ids[] = {&even_id, &odd_id};
+    PageFile* files[] = {&even_file, &odd_file};
+    int fds[] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+        fds[k] = open_page_file(names[k], *ids[k]);
+        if (fds[k] < 0) {
+            if (k == 1) ::close(fds[0]);
+            file_error(names[k]);
+            return -1;
+        }
+        if (same_file(*ids[k], source_id)) {
+            for (int m = 0; m <= k; ++m) ::close(fds[m]);
+            report("Won't overwrite the source file ", names[k]);
+            close_streams();
+            return -1;
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        files[k]->attach(fds[k]);
+        if (!truncate(fds[k], *ids[k])) {
+            report("Can't write ", names[k], errno);
+            close_streams();
+            return -1;
+        }
+    }
+    out_ptr = &even_file;
+    odd_ptr = &odd_file;
+    return 0;
+}
+
+// The first read or write error of the run, reported; false if none.
+bool run_failed() {
+    if (in_ptr->error() != 0) {
+        report("Can't read ", filename, in_ptr->error());
+        return true;
+    }
+    for (PageFile* f : {out_ptr, odd_ptr}) {
+        if (f->error() != 0) {
+            report("Can't write ", f == out_ptr ? even_name : odd_name, f->error());
+            return true;
+        }
+    }
+    return false;
+}
+
+// Closes the three files; false when a page file could not be written out,
+// with the error reported if `tell` (a run that failed has said why already).
+bool close_files(bool tell) {
+    source_file.close();
+    const int even_error = even_file.close();
+    const int odd_error = odd_file.close();
+    in_ptr = nullptr;
+    out_ptr = odd_ptr = outptr = nullptr;
+    if (tell && even_error != 0)
+        report("Can't write ", even_name, even_error);
+    else if (tell && odd_error != 0)
+        report("Can't write ", odd_name, odd_error);
+    return even_error == 0 && odd_error == 0;
+}
+
+int run_pages() {
+    --page;
+    show_msg("Processing page");
+    console::textattr(console::kAttrStatus);
+    int more = 1;
+    while (more) {
+        if (console::quit_requested()) return kJobQuit;
+        ++page;
+        outptr = odd_page() ? odd_ptr : out_ptr;
+        console::gotoxy(19, console::kRows);
+        console::cprintf("%04" PRId64, page);
+        more = copy_page();
+        if (run_failed()) return kJobFailed;
+    }
+    console::flush();
+    return kJobDone;
+}
+
+}  // namespace
+
+void show_msg(const char* text) {
+    console::textattr(console::kAttrStatus);
+    console::gotoxy(2, console::kRows);
+    char line[console::kColumns - 1];
+    std::memset(line, ' ', sizeof line - 1);
+    line[sizeof line - 1] = '\0';
+    console::cputs(line);
+    console::gotoxy(2, console::kRows);
+    std::snprintf(line, sizeof line, "%s", text);
+    console::cputs(line);
+    console::textattr(console::kAttrValue);
+}
+
+void file_error(const char* name) {
+    report("Can't open ", name);
+    close_streams();
+}
+
+bool page_file_name(const char* source, const char* ext, char* out, std::size_t size) {
+    const char* slash = std::strrchr(source, '/');
+    const char* base = slash ? slash + 1 : source;
+    const char* dot = std::strchr(base, '.');
+    const int stem = dot ? static_cast<int>(dot - source) : static_cast<int>(std::strlen(source));
+    const int n = std::snprintf(out, size, "%.*s.%s", stem, source, ext);
+    return n >= 0 && static_cast<std::size_t>(n) < size;
+}
+
+int run_job() {
+    if (open_files() != 0) return kJobFailed;
+    const std::int64_t first = page;
+    int result = run_pages();
+    if (!close_files(result == kJobDone) && result == kJobDone) result = kJobFailed;
+    if (result != kJobDone) page = first;
+    return result;
+}
+
+int duopager_main() {
+    init();
+    for (;;) {
+        if (get_info() == kFormQuit) break;
+        const int result = run_job();
+        if (result == kJobQuit) console::quit_now();
+        if (result == kJobDone) break;
+    }
+    console::textattr(console::kAttrNormal);
+    console::_setcursortype(console::kNormalCursor);
+    console::clrscr();
+    console::flush();
+    return 0;
+}
+
+}  // namespace duopager

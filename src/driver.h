@@ -1,0 +1,35 @@
+// The run driver: the status line, opening the source and the two page
+// files, the page loop with its counter, and the program's main loop.
+#pragma once
+
+#include <cstddef>
+
+namespace duopager {
+
+// Results of run_job().
+inline constexpr int kJobDone = 0;    // every page written, files closed
+inline constexpr int kJobFailed = 1;  // a file could not be opened, read or written: the
+                                      // status line says which; settings are as before
+inline constexpr int kJobQuit = 2;    // a termination request stopped the run
+
+// Writes `text` in the status line (row 25, columns 2 to 79, attribute 0x79)
+// and leaves attribute 0x1F active.  Text beyond column 79 is cut.
+void show_msg(const char* text);
+
+// Reports that `name` cannot be opened, beeps and closes the streams.
+void file_error(const char* name);
+
+// The page file name of `source` with extension `ext`: the extension goes
+// after the first "." of the part after the last "/", or after a "." added
+// to the whole name when that part has none.  Returns false when the result
+// does not fit in `size` bytes.
+bool page_file_name(const char* source, const char* ext, char* out, std::size_t size);
+
+// Opens the source named by `filename` and the two page files, runs the page
+// loop from the current first page number and closes the files.
+int run_job();
+
+// The whole program: the form, then the run; returns the exit status.
+int duopager_main();
+
+}  // namespace duopager

@@ -1,0 +1,42 @@
+// The source line reader: the next line of the source, with the current
+// page's indentation applied, and how it ended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace duopager {
+
+class PageFile;
+
+// How get_line's line ended.
+inline constexpr int kLineFeed = 0;
+inline constexpr int kEndOfInput = -1;
+inline constexpr int kFormFeed = -2;
+
+// One composed line.  A line of any length is kept whole: what does not fit
+// in `text` streams on to `overflow` (the page file it is written to) as it
+// is read, or is discarded when the line is to be dropped.  The composer sets
+// `overflow` and `stamp` before each read, since it knows the line's fate
+// before it is read.
+struct Line {
+    static constexpr std::size_t kCapacity = 64 * 1024;
+
+    char text[kCapacity];
+    std::size_t length = 0;     // characters held in text
+    std::uint64_t offset = 0;   // characters of the line already passed to overflow
+    PageFile* overflow = nullptr;
+    bool stamp = false;         // the page number is stamped into this line as it is written
+
+    bool spilled() const { return offset > 0; }
+};
+
+// Reads the next line from in_ptr into `line` and returns kLineFeed,
+// kEndOfInput or kFormFeed; the terminator is consumed, never stored.
+int get_line(Line& line);
+
+// Adds characters to the line, streaming what does not fit (see Line).
+void append(Line& line, const char* data, std::size_t size);
+void append_blanks(Line& line, std::size_t count);
+
+}  // namespace duopager
