@@ -1,0 +1,163 @@
+// The page composer, through whole runs: header, body, closing block, page
+// numbers and which file each page goes to.
+#include <string>
+
+#include "dosfile.h"
+#include "driver.h"
+#include "fixture.h"
+#include "reader.h"
+
+namespace duopager::testing {
+namespace {
+
+const std::string E = "\r\n";
+const std::string F = "\f";
+
+struct Settings {
+    int length = 66;
+    int header = 0;
+    int footer = 0;
+    int number_line = 0;
+    int odd_column = 0;
+    int even_column = 0;
+    const char* ignore = "N";
+    const char* form_feed = "Y";
+    std::int64_t first = 1;
+
+    void apply() const {
+        page_length = length;
+        header_lines = header;
+        footer_lines = footer;
+        page_no_line = number_line;
+        odd_col = odd_column;
+        even_col = even_column;
+        ignore_ff[0] = *ignore;
+        output_ff[0] = *form_feed;
+        page = first;
+    }
+};
+
+std::string lines(int from, int to, const char* prefix = "L") {
+    std::string s;
+    for (int k = from; k <= to; ++k) s += prefix + std::to_string(k) + "\n";
+    return s;
+}
+
+std::string blank_lines(int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += E;
+    return s;
+}
+
+struct Case {
+    const char* name;
+    Settings settings;
+    std::string source;
+    std::string odd;
+    std::string even;
+};
+
+class ComposerTest : public JobTest {};
+
+TEST_F(ComposerTest, PageLayouts) {
+    const Case cases[] = {
+        {"short source, one page", {}, "a\nb\nc\n", "a" + E + "b" + E + "c" + E + F, ""},
+        {"filled with blank lines", {.form_feed = "N"}, "a\nb\nc\n",
+         "a" + E + "b" + E + "c" + E + blank_lines(63), ""},
+        {"full page gets no form feed", {.length = 2}, "a\nb\nc\n", "a" + E + "b" + E,
+         "c" + E + F},
+        {"exact multiple: no empty page", {.length = 2}, "a\nb\n", "a" + E + "b" + E, ""},
+        {"exact multiple with a header: trailing blank page", {.length = 2, .header = 2},
+         "a\nb\n", E + E + "a" + E + "b" + E, E + E + F},
+        {"empty source", {}, "", "", ""},
+        {"empty source with a header", {.header = 2}, "", E + E + F, ""},
+        {"numbers in the header, both parities",
+         {.length = 3, .header = 1, .footer = 1, .number_line = 1, .odd_column = 5,
+          .even_column = 2, .form_feed = "N"},
+         lines(1, 7),
+         "     1" + E + "L1" + E + "L2" + E + "L3" + E + E + "     3" + E + "L7" + E + E + E + E,
+         "  2" + E + "L4" + E + "L5" + E + "L6" + E + E},
+        {"number stamped over body text", {.number_line = 1, .odd_column = 3},
+         "abcdefgh\nab\n", "abc1efgh" + E + "ab" + E + F, ""},
+        {"number extends a short body line", {.number_line = 1, .odd_column = 3}, "ab\n",
+         "ab 1" + E + F, ""},
+        {"column 0 means no number", {.number_line = 1, .odd_column = 0}, "ab\n", "ab" + E + F,
+         ""},
+        {"number on the closing line: no form feed",
+         {.length = 3, .header = 1, .footer = 1, .number_line = 5, .odd_column = 1}, "x\n",
+         E + "x" + E + E + E + " 1" + E, ""},
+        {"negative header and footer", {.length = 4, .header = -1, .footer = -1}, lines(1, 8),
+         "L2" + E + "L3" + E, "L6" + E + "L7" + E},
+        {"source form feed ends the page", {}, "a\nb\fc\n", "a" + E + "b" + E + F, "c" + E + F},
+        {"source form feed ignored", {.ignore = "Y"}, "a\nb\fc\n", "a" + E + "b" + E + "c" + E + F,
+         ""},
+        {"form feed after a full page gives an empty page", {.length = 2}, "a\nb\n\fc\n",
+         "a" + E + "b" + E + "c" + E + F, F},
+        {"form feed after a full page, blank-filled", {.length = 2, .form_feed = "N"},
+         "a\nb\n\fc\n", "a" + E + "b" + E + "c" + E + E, E + E},
+        {"form feed ending a full page's last line", {.length = 2}, "a\nb\fc\n",
+         "a" + E + "b" + E, "c" + E + F},
+        {"dropped line takes its form feed along", {.length = 4, .header = -1},
+         "ab\fcd\nS2\nS3\n", "cd" + E + "S2" + E + "S3" + E, ""},
+        {"line feed after a form feed counts", {}, "a\f\nb\n", "a" + E + F, E + "b" + E + F},
+        {"last line without line feed", {}, "a\nz", "a" + E + "z" + E + F, ""},
+        {"first page 2 goes to the even file", {.length = 1, .first = 2}, "a\nb\n",
+         "b" + E, "a" + E},
+        {"five-digit page numbers", {.length = 1, .number_line = 1, .odd_column = 1,
+                                     .even_column = 1, .first = 9999},
+         "a\nb\n", "a9999" + E, "b10000" + E},
+        {"numbers past 16 bits", {.length = 1, .number_line = 1, .odd_column = 1,
+                                  .even_column = 1, .first = 32767},
+         "a\nb\n", "a32767" + E, "b32768" + E},
+        {"NUL and the rest of its line reach the page", {}, std::string("a\0b\n", 4),
+         std::string("a\0b", 3) + E + F, ""},
+    };
+    for (const Case& c : cases) {
+        reset_job();
+        c.settings.apply();
+        ASSERT_EQ(run(c.source), kJobDone) << c.name;
+        EXPECT_EQ(odd(), c.odd) << c.name;
+        EXPECT_EQ(even(), c.even) << c.name;
+    }
+}
+
+TEST_F(ComposerTest, IndentationPerParity) {
+    odd_indent = 2;
+    even_indent = -1;
+    page_length = 1;
+    ASSERT_EQ(run("ab\ncd\n\n"), kJobDone);
+    EXPECT_EQ(odd(), "  ab" + E + E);
+    EXPECT_EQ(even(), "d" + E);
+}
+
+// Lines longer than the line buffer are written whole, indentation and page
+// number included; one dropped by a negative header is dropped whole.
+TEST_F(ComposerTest, OverlongLinesStreamWhole) {
+    const std::string big(3 * Line::kCapacity + 11, 'q');
+    std::string with_tail = big;
+    with_tail[5] = 'Z';
+    page_length = 2;
+    page_no_line = 1;
+    odd_col = 3;
+    odd_indent = 1;
+    ASSERT_EQ(run(with_tail + "\nsecond\n"), kJobDone);
+    std::string expected = " " + with_tail;
+    expected.replace(3, 1, "1");
+    EXPECT_EQ(odd(), expected + E + " second" + E);
+
+    reset_job();
+    header_lines = -1;
+    ASSERT_EQ(run(big + "\nkept\n"), kJobDone);
+    EXPECT_EQ(odd(), "kept" + E + F);
+}
+
+// A page number column beyond the line buffer still lands at its column.
+TEST_F(ComposerTest, NumberColumnBeyondTheLineBuffer) {
+    page_no_line = 1;
+    odd_col = static_cast<int>(Line::kCapacity) + 5;
+    ASSERT_EQ(run("ab\n"), kJobDone);
+    EXPECT_EQ(odd(), "ab" + std::string(Line::kCapacity + 3, ' ') + "1" + E + F);
+}
+
+}  // namespace
+}  // namespace duopager::testing

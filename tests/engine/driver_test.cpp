@@ -1,0 +1,150 @@
+// The run driver: page file names, opening rules, the counter and errors.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/memory.h"
+#include "driver.h"
+#include "fixture.h"
+
+namespace duopager::testing {
+namespace {
+
+class DriverTest : public JobTest {};
+
+TEST(PageFileName, ExtensionGoesAfterTheFirstDotOfTheFileName) {
+    const struct {
+        const char* source;
+        const char* even;
+    } cases[] = {
+        {"REPORT", "REPORT.evn"},
+        {"REPORT.TXT", "REPORT.evn"},
+        {"A.B.C", "A.evn"},
+        {"../X.TXT", "../X.evn"},
+        {"dir.d/notes", "dir.d/notes.evn"},
+        {"/tmp/a.b/c.d.e", "/tmp/a.b/c.evn"},
+        {".profile", ".evn"},
+        {"averyveryverylongname.text", "averyveryverylongname.evn"},
+        {"", ".evn"},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        ASSERT_TRUE(page_file_name(c.source, "evn", out, sizeof out)) << c.source;
+        EXPECT_STREQ(out, c.even) << c.source;
+    }
+    char small[6];
+    EXPECT_FALSE(page_file_name("REPORT", "odd", small, sizeof small));
+}
+
+TEST_F(DriverTest, CounterShowsEveryPageIncludingTheLastCall) {
+    page_length = 1;
+    page = 2;
+    ASSERT_EQ(run("a\nb\n"), kJobDone);
+    EXPECT_EQ(status_line().substr(0, 21), "Processing page  0004");
+    EXPECT_EQ(console::memory::cell(19, 25).attr, 0x79);
+    EXPECT_EQ(even(), "a\r\n");
+    EXPECT_EQ(odd(), "b\r\n");
+    EXPECT_EQ(page, 4);
+    EXPECT_EQ(console::memory::bells(), 0);
+}
+
+TEST_F(DriverTest, StatusLineKeepsColumnsOneAndEighty) {
+    show_msg(std::string(200, 'm').c_str());
+    EXPECT_EQ(console::memory::cell(1, 25).attr, 0x07);
+    EXPECT_EQ(console::memory::cell(80, 25).attr, 0x07);
+    EXPECT_EQ(console::memory::text(2, 25, 78), std::string(78, 'm'));
+    EXPECT_EQ(console::memory::cell(79, 25).attr, 0x79);
+    EXPECT_EQ(console::memory::current_attr(), 0x1F);
+}
+
+// Every way the files can fail to open: the user is told which file, with a
+// beep; the first page number and the source are as they were.
+TEST_F(DriverTest, OpenFailuresAreReportedAndLoseNothing) {
+    const struct {
+        const char* name;
+        void (*prepare)(const std::filesystem::path& dir);
+        std::string source;  // the name the user typed, relative to the folder
+        std::string message;
+    } cases[] = {
+        {"missing source", [](const std::filesystem::path&) {}, "NONE.TXT", "Can't open NONE.TXT"},
+        {"source is a directory",
+         [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "D.TXT"); },
+         "D.TXT", "Can't open D.TXT"},
+        {"page file cannot be created",
+         [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "R.evn"); },
+         "R.TXT", "Can't open R.evn"},
+        {"source has the page file's name", [](const std::filesystem::path&) {}, "R.odd",
+         "Won't overwrite the source file R.odd"},
+        {"page file is a hard link to the source",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_hard_link(d / "R.TXT", d / "R.evn");
+         },
+         "R.TXT", "Won't overwrite the source file R.evn"},
+        {"page file is a symbolic link to the source",
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_symlink(d / "R.TXT", d / "R.odd");
+         },
+         "R.TXT", "Won't overwrite the source file R.odd"},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"R.TXT", "R.odd", "R.evn", "D.TXT"})
+            std::filesystem::remove_all(path(f));
+        write_file(path("R.TXT"), "keep\n");
+        if (c.source == "R.odd") write_file(path("R.odd"), "keep\n");
+        c.prepare(dir_);
+        console::memory::reset();
+        ASSERT_EQ(::chdir(dir_.c_str()), 0);
+        set_source_name(c.source);
+        page = 7;
+        EXPECT_EQ(run_job(), kJobFailed) << c.name;
+        EXPECT_EQ(status_line().substr(0, c.message.size()), c.message) << c.name;
+        EXPECT_EQ(console::memory::bells(), 1) << c.name;
+        EXPECT_EQ(page, 7) << c.name;
+        for (const char* kept : {"R.TXT", "R.odd"})
+            if (std::filesystem::is_regular_file(path(kept))) {
+                EXPECT_EQ(read_file(path(kept)), "keep\n") << c.name << ": " << kept;
+            }
+    }
+}
+
+TEST_F(DriverTest, EmptyNameCannotBeOpened) {
+    filename[0] = '\0';
+    EXPECT_EQ(run_job(), kJobFailed);
+    EXPECT_EQ(status_line(), "Can't open " + std::string(67, ' '));
+}
+
+// A retry after a failure opens all three files afresh and runs.
+TEST_F(DriverTest, RetryAfterFailureRuns) {
+    set_source_name(path("MISSING"));
+    ASSERT_EQ(run_job(), kJobFailed);
+    ASSERT_EQ(run("x\n"), kJobDone);
+    EXPECT_EQ(odd(), "x\r\n\f");
+}
+
+// A full disk, whether the first write fails at close or in mid-run: the run
+// fails, names the file, and the first page number comes back.
+TEST_F(DriverTest, WriteErrorsAreReported) {
+    const std::string small = "a\nb\n";
+    const std::string large = [] {
+        std::string s;
+        for (int k = 0; k < 200000; ++k) s += "0123456789012345678901234567890123456789\n";
+        return s;
+    }();
+    for (const std::string* source : {&small, &large}) {
+        std::filesystem::remove_all(path("SRC.odd"));
+        std::filesystem::create_symlink("/dev/full", path("SRC.odd"));
+        console::memory::reset();
+        page = 3;
+        EXPECT_EQ(run(*source), kJobFailed);
+        const std::string message =
+            "Can't write " + path("SRC.odd").string() + ": No space left on device";
+        EXPECT_EQ(status_line().substr(0, message.size()), message) << source->size();
+        EXPECT_EQ(page, 3);
+        EXPECT_EQ(console::memory::bells(), 1);
+        EXPECT_EQ(read_file(path("SRC.TXT")), *source);
+    }
+}
+
+}  // namespace
+}  // namespace duopager::testing

@@ -1,0 +1,51 @@
+#include "fixture.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "driver.h"
+
+namespace duopager::testing {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void JobTest::SetUp() {
+    reset_job();
+    console::memory::reset();
+    char tmpl[] = "/tmp/duopager-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+}
+
+void JobTest::TearDown() {
+    [[maybe_unused]] const int back = ::chdir("/");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void JobTest::set_source_name(const std::filesystem::path& p) {
+    const std::string s = p.string();
+    ASSERT_LT(s.size(), sizeof filename);
+    std::strcpy(filename, s.c_str());
+}
+
+int JobTest::run(const std::string& source, const std::string& name) {
+    write_file(dir_ / name, source);
+    set_source_name(dir_ / name);
+    return run_job();
+}
+
+}  // namespace duopager::testing

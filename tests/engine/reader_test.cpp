@@ -1,0 +1,102 @@
+// The line reader: DOS text rules, terminators and indentation.
+#include <fcntl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dosfile.h"
+#include "fixture.h"
+#include "reader.h"
+
+namespace duopager::testing {
+namespace {
+
+using Lines = std::vector<std::pair<std::string, int>>;
+
+SourceFile source;
+Line line;
+
+class ReaderTest : public JobTest {
+protected:
+    // Reads every line of `bytes` (until the first kEndOfInput) on an odd page.
+    Lines read_all(const std::string& bytes, int indent) {
+        write_file(path("in"), bytes);
+        source.attach(::open(path("in").c_str(), O_RDONLY));
+        in_ptr = &source;
+        odd_indent = indent;
+        Lines lines;
+        for (;;) {
+            const int code = get_line(line);
+            lines.emplace_back(std::string(line.text, line.length), code);
+            if (code == kEndOfInput) break;
+        }
+        source.close();
+        return lines;
+    }
+};
+
+struct Case {
+    const char* name;
+    int indent;
+    std::string input;
+    Lines expected;
+};
+
+TEST_F(ReaderTest, LinesTerminatorsAndIndentation) {
+    const Case cases[] = {
+        {"plain", 0, "abc\n", {{"abc", 0}, {"", -1}}},
+        {"positive indent", 2, "abc\n", {{"  abc", 0}, {"", -1}}},
+        {"empty line gets no indent", 2, "\nx", {{"", 0}, {"  x", -1}}},
+        {"cut two columns", -2, "abcdef\n", {{"cdef", 0}, {"", -1}}},
+        {"tab past the cut", -2, "\tabc\n", {{"  abc", 0}, {"", -1}}},
+        {"line shorter than the cut", -2, "x\nyz\n", {{"", 0}, {"", 0}, {"", -1}}},
+        {"tab after a character", -3, "a\tb\n", {{"  b", 0}, {"", -1}}},
+        {"cut reaching a form feed", -2, "a\fbcd\n", {{"", -2}, {"d", 0}, {"", -1}}},
+        {"cut reaching the end", -2, "a", {{"", -1}}},
+        {"form feed ends a line", 0, "abc\fdef\n", {{"abc", -2}, {"def", 0}, {"", -1}}},
+        {"form feed alone", 0, "\f\f", {{"", -2}, {"", -2}, {"", -1}}},
+        {"last line without line feed", 0, "xyz", {{"xyz", -1}}},
+        {"CR dropped wherever it stands", 0, "a\rb\r\nc\r\r\n\r", {{"ab", 0}, {"c", 0}, {"", -1}}},
+        {"CR does not count as a cut column", -1, "\rab\n", {{"b", 0}, {"", -1}}},
+        {"Ctrl+Z ends the input", 0, "ab\ncd\x1a" "ef\ngh\n", {{"ab", 0}, {"cd", -1}}},
+        {"Ctrl+Z at a line start", 0, "ab\n\x1a" "cd\n", {{"ab", 0}, {"", -1}}},
+        {"NUL is text", 0, std::string("a\0b\n", 4), {{std::string("a\0b", 3), 0}, {"", -1}}},
+        {"high bytes are text", 0, "\xe9\xff\t \n", {{"\xe9\xff\t ", 0}, {"", -1}}},
+        {"trailing blanks stay", 0, "a  \n", {{"a  ", 0}, {"", -1}}},
+        {"empty input", 0, "", {{"", -1}}},
+    };
+    for (const Case& c : cases) {
+        tab_val = 4;
+        EXPECT_EQ(read_all(c.input, c.indent), c.expected) << c.name;
+    }
+}
+
+TEST_F(ReaderTest, IndentationFollowsPageParity) {
+    even_indent = 3;
+    page = 2;
+    write_file(path("in"), "ab\n");
+    source.attach(::open(path("in").c_str(), O_RDONLY));
+    in_ptr = &source;
+    odd_indent = 1;
+    ASSERT_EQ(get_line(line), kLineFeed);
+    EXPECT_EQ(std::string(line.text, line.length), "   ab");
+    source.close();
+}
+
+// Lines that span read blocks come back whole and in order.
+TEST_F(ReaderTest, LinesAcrossBlocksStayWhole) {
+    std::string input;
+    Lines expected;
+    for (int k = 0; k < 20000; ++k) {
+        const std::string l(static_cast<std::size_t>(k % 97), static_cast<char>('A' + k % 26));
+        input += l + "\r\n";
+        expected.emplace_back(l, 0);
+    }
+    expected.emplace_back("", -1);
+    const Lines got = read_all(input, 0);
+    EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+}  // namespace duopager::testing
