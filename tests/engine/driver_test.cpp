@@ -148,3 +148,20 @@ TEST_F(DriverTest, WriteErrorsAreReported) {
 
 }  // namespace
 }  // namespace duopager::testing
+
+namespace duopager::testing {
+namespace {
+
+// A source that fails on its first read (this process's memory file does,
+// at offset 0): the run fails and says so instead of writing empty pages.
+TEST_F(DriverTest, ReadErrorsAreReported) {
+    std::filesystem::create_symlink("/proc/self/mem", path("MEM.TXT"));
+    set_source_name(path("MEM.TXT"));
+    EXPECT_EQ(run_job(), kJobFailed);
+    const std::string message = "Can't read " + path("MEM.TXT").string() + ": Input/output error";
+    EXPECT_EQ(status_line().substr(0, message.size()), message);
+    EXPECT_EQ(console::memory::bells(), 1);
+}
+
+}  // namespace
+}  // namespace duopager::testing
