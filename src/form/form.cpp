@@ -1,12 +1,111 @@
-// Placeholder until the form lands: paints nothing and accepts the settings
-// in the job state as they are.
 #include "form/form.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "driver.h"
+#include "form/editor.h"
+#include "form/fields.h"
+#include "form/layout.h"
 
 namespace duopager {
 
 const char* const msg = "Press Esc to QUIT.   Press Ctrl+Return to CONTINUE";
 
-void init() {}
-int get_info() { return kFormAccepted; }
+int field = 0;
+
+namespace {
+
+// The field's value as its editor leaves it: left-justified and padded to the
+// field's width.  A Y/N field shows its one character.
+void draw_value(const Field& f) {
+    char text[16];
+    if (f.editor == Editor::kNumber)
+        std::snprintf(text, sizeof text, "%-*d", f.width,
+                      f.number ? *f.number : static_cast<int>(*f.wide));
+    else
+        std::snprintf(text, sizeof text, "%-*.*s", f.width, f.width, f.text);
+    text[f.width] = '\0';
+    console::gotoxy(f.x, f.y);
+    console::cputs(text);
+}
+
+// Edits the field with its editor; returns the key that ended the edit.
+int edit(const Field& f) {
+    switch (f.editor) {
+        case Editor::kText:
+            return get_string(f.x, f.y, f.text, f.width);
+        case Editor::kYesNo:
+            return get_yn(f.x, f.y, f.text);
+        case Editor::kNumber:
+            break;
+    }
+    if (f.number) return get_int(f.x, f.y, *f.number, f.width, f.mode);
+    int value = static_cast<int>(*f.wide);
+    const int key = get_int(f.x, f.y, value, f.width, f.mode);
+    *f.wide = value;
+    return key;
+}
+
+// The field `step` places on in the same column, wrapping from one end of
+// the column to the other.
+int in_column(int from, int step) {
+    const int to = from + step;
+    if (to >= kFieldCount) return from % 2;
+    if (to < 0) return (kFieldCount - 1) - (kFieldCount - 1 - from) % 2;
+    return to;
+}
+
+}  // namespace
+
+Action action_of(int key) {
+    for (const KeyAction& k : kKeyActions)
+        if (k.key == key) return k.action;
+    return Action::kRefuse;
+}
+
+int move_field(int from, Action action) {
+    switch (action) {
+        case Action::kNext:
+            return (from + 1) % kFieldCount;
+        case Action::kPrevious:
+            return (from + kFieldCount - 1) % kFieldCount;
+        case Action::kDown:
+            return in_column(from, 2);
+        case Action::kUp:
+            return in_column(from, -2);
+        default:
+            return from;
+    }
+}
+
+void init() {
+    if (console::video_mode() != console::kMonoText) console::textmode(console::kColourText);
+    console::textattr(console::kAttrNormal);
+    console::clrscr();
+    console::textattr(console::kAttrTitle);
+    console::gotoxy(kTitleX, kTitleY);
+    console::cputs(kTitle);
+    console::textattr(console::kAttrNormal);
+    for (const Field& f : kFields) {
+        console::gotoxy(f.label_x, f.label_y);
+        console::cputs(f.label);
+    }
+    show_msg(msg);
+    console::textattr(console::kAttrValue);
+    for (const Field& f : kFields) draw_value(f);
+}
+
+int get_info() {
+    for (;;) {
+        const int key = edit(kFields[field]);
+        show_msg(msg);
+        const Action action = action_of(key);
+        if (action == Action::kAccept) return kFormAccepted;
+        if (action == Action::kQuit) return kFormQuit;
+        if (action == Action::kRefuse) console::putch(7);
+        field = move_field(field, action);
+    }
+}
 
 }  // namespace duopager

@@ -1,4 +1,7 @@
-// The settings form: one screen that collects the job settings.
+// The settings form: one screen that collects the job settings.  Its fields
+// are edited with the line editor (form/editor.h) and the number and Y/N
+// editors (form/fields.h); their layout and the keys that move between them
+// are in form/layout.h.
 #pragma once
 
 namespace duopager {
@@ -10,12 +13,18 @@ inline constexpr int kFormQuit = 1;      // Esc: the user leaves the program
 // Help text shown in the status line while the form waits for input.
 extern const char* const msg;
 
-// Puts the display in text mode and paints the form with the current
-// settings and the help text.
+// The index of the active field, 0 .. 12; 0 at start.  It keeps its value
+// between calls of get_info(), so the form comes back where the user left it.
+extern int field;
+
+// Puts a colour display in 80 x 25 colour text mode (a monochrome one stays
+// as it is) and paints the form: title, labels, the help text in the status
+// line and every field's current value.
 void init();
 
 // Runs the form until the user accepts it or leaves; every edited value is
-// stored in the job state as its field's edit ends.
+// stored in the job state as its field's edit ends.  Whatever the status
+// line held is replaced by the help text when the first edit ends.
 int get_info();
 
 }  // namespace duopager

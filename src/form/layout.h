@@ -1,0 +1,95 @@
+// The form's layout and navigation, as tables: the thirteen fields with their
+// labels, positions, editors and settings, and the keys that move between
+// them.  Even fields form the left column, odd fields the right one.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "form/fields.h"
+#include "job.h"
+
+namespace duopager {
+
+inline constexpr const char* kTitle = "DUOPAGER  Ver 2.0";
+inline constexpr int kTitleX = 15;
+inline constexpr int kTitleY = 1;
+
+enum class Editor { kText, kYesNo, kNumber };
+
+struct Field {
+    int label_x, label_y;
+    const char* label;
+    int x, y;  // where the value is shown and edited
+    int width;
+    Editor editor;
+    int mode;            // range mode of a number field
+    char* text;          // the setting of a text or Y/N field
+    int* number;         // the setting of a number field...
+    std::int64_t* wide;  // ...or of the first page number, kept wide for the run's counter
+};
+
+constexpr Field text_field(int lx, int ly, const char* label, int x, int y, int width, char* setting) {
+    return {lx, ly, label, x, y, width, Editor::kText, kAnyNumber, setting, nullptr, nullptr};
+}
+constexpr Field yes_no_field(int lx, int ly, const char* label, int x, int y, char* setting) {
+    return {lx, ly, label, x, y, 1, Editor::kYesNo, kAnyNumber, setting, nullptr, nullptr};
+}
+constexpr Field number_field(int lx, int ly, const char* label, int x, int y, int width, int mode,
+                             int* setting) {
+    return {lx, ly, label, x, y, width, Editor::kNumber, mode, nullptr, setting, nullptr};
+}
+constexpr Field number_field(int lx, int ly, const char* label, int x, int y, int width, int mode,
+                             std::int64_t* setting) {
+    return {lx, ly, label, x, y, width, Editor::kNumber, mode, nullptr, nullptr, setting};
+}
+
+// The values of fields 1, 3 and 5 start on their labels' closing colons.
+inline constexpr Field kFields[] = {
+    text_field(2, 5, "Source File        :", 22, 5, 12, filename),
+    yes_no_field(39, 5, "Ignore FORM FEEDS in Source (Y/N)? :", 74, 5, ignore_ff),
+    number_field(2, 7, "Source Page Length :", 22, 7, 3, kPositive, &page_length),
+    number_field(39, 7, "Indentation for Odd Pages          :", 74, 7, 3, kAnyNumber, &odd_indent),
+    number_field(2, 9, "Source Tab Value   :", 22, 9, 2, kPositive, &tab_val),
+    number_field(39, 9, "Indentation for Even Pages         :", 74, 9, 3, kAnyNumber, &even_indent),
+    number_field(2, 12, "First Page Number    :", 24, 12, 4, kPositive, &page),
+    number_field(33, 12, "Column for Odd Page Numbers    :", 65, 12, 3, kNotNegative, &odd_col),
+    number_field(2, 14, "Place Number on Line :", 24, 14, 3, kNotNegative, &page_no_line),
+    number_field(33, 14, "Column for Even Page Numbers   :", 65, 14, 3, kNotNegative, &even_col),
+    number_field(2, 16, "Header Lines         :", 24, 16, 3, kAnyNumber, &header_lines),
+    yes_no_field(33, 16, "Use FORM FEED in Output (Y/N)? :", 65, 16, output_ff),
+    number_field(2, 18, "Footer Lines         :", 24, 18, 3, kAnyNumber, &footer_lines),
+};
+inline constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
+
+// What a key that ended a field's edit does.
+enum class Action {
+    kNext,      // Tab, Enter: the next field in reading order, 12 wraps to 0
+    kPrevious,  // Shift+Tab: the previous one, 0 wraps to 12
+    kDown,      // the next row of the same column, the bottom wraps to the top
+    kUp,        // the previous row of the same column, the top wraps to the bottom
+    kAccept,    // Ctrl+Enter: the form is done
+    kQuit,      // Esc: the user leaves
+    kRefuse,    // any other key: beep and edit the same field again
+};
+
+struct KeyAction {
+    int key;
+    Action action;
+};
+
+inline constexpr KeyAction kKeyActions[] = {
+    {console::kKeyTab, Action::kNext},     {console::kKeyEnter, Action::kNext},
+    {console::kKeyShiftTab, Action::kPrevious}, {console::kKeyDown, Action::kDown},
+    {console::kKeyUp, Action::kUp},        {console::kKeyCtrlEnter, Action::kAccept},
+    {console::kKeyEsc, Action::kQuit},
+};
+
+// The action of `key`: kRefuse for keys the form does not act on.
+Action action_of(int key);
+
+// The field that `action` moves to from field `from`; `from` itself for the
+// actions that do not move.
+int move_field(int from, Action action);
+
+}  // namespace duopager
