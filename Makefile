@@ -19,6 +19,23 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j4
 
+# The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+ASAN_BUILD ?= build-asan
+test-sanitize:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DDUOPAGER_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j4 -LE e2e
+
+# Every fuzz target for FUZZ_SECONDS each, with its corpus in $(FUZZ_BUILD).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS = $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DDUOPAGER_FUZZ=ON -DDUOPAGER_TESTS=OFF
+	cmake --build $(FUZZ_BUILD)
+	for t in $(FUZZ_TARGETS); do fuzz/run.sh $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; done
+
 # Page production against cat and pr on generated sources (kept in
 # $(BENCH_BUILD)/bench-data between runs), and the engine per megabyte.
 BENCH_BUILD ?= build-bench
