@@ -70,9 +70,24 @@ int copy_page() {
     // into a negative header or footer region, written otherwise.
     Line line;
     int status = kLineFeed;
+    const std::int64_t last_written = std::min(page_length, page_length + footer_lines);
     for (std::int64_t j = 0; j < page_length;) {
-        const std::int64_t n = j + 1;
+        std::int64_t n = j + 1;
         const bool dropped = n + header_lines <= 0 || n > page_length + footer_lines;
+        if (!dropped && i != page_no_line) {
+            // A stretch of lines that are written as they are: copied in
+            // bulk, up to the last written line or the number line.
+            std::int64_t max = last_written - j;
+            if (page_no_line > i) max = std::min(max, page_no_line - i);
+            const std::int64_t copied = copy_lines(out, max);
+            if (copied > 0) status = kLineFeed;
+            j += copied;
+            i += copied;
+            if (copied == max) continue;
+            // The next line is not an ordinary one: read it as usual.  It
+            // lies within the same stretch, so it is written, unstamped.
+            n = j + 1;
+        }
         line.overflow = dropped ? nullptr : &out;
         line.stamp = i == page_no_line;
 

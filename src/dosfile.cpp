@@ -54,7 +54,7 @@ void SourceFile::close() {
 bool SourceFile::refill() {
     if (ended_ || fd_ < 0) return false;
     for (;;) {
-        const ssize_t n = ::read(fd_, buf_, sizeof buf_);
+        const ssize_t n = ::read(fd_, buf_, kBlock);
         if (n > 0) {
             cur_ = buf_;
             end_ = buf_ + n;
@@ -144,6 +144,14 @@ void PageFile::put(const char* data, std::size_t size) {
     }
     std::memcpy(buf_ + used_, data, size);
     used_ += size;
+}
+
+PageFile::Space PageFile::room(std::size_t size) {
+    if (fd_ < 0 || error_ != 0)
+        used_ = 0;
+    else if (size > sizeof buf_ - used_)
+        drain();
+    return {buf_ + used_, sizeof buf_ - used_};
 }
 
 void PageFile::put_blanks(std::size_t count) {

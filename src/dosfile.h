@@ -22,6 +22,7 @@ inline constexpr int kEnd = -1;  // get(): the input has ended
 class SourceFile {
 public:
     static constexpr std::size_t kBlock = 256 * 1024;
+    static constexpr std::size_t kSlack = 64;  // readable bytes after a block's end
 
     SourceFile() = default;
     SourceFile(const SourceFile&) = delete;
@@ -48,6 +49,13 @@ public:
     Run text_run();
     void skip(std::size_t n) { cur_ += n; }
 
+    // The unread bytes of the current block as they are, CR, LF, FF and
+    // Ctrl+Z included, for a caller that scans them itself and leaves every
+    // byte it does not handle (a Ctrl+Z above all) to get() and text_run().
+    // kSlack more bytes can be read past the end; their values mean nothing.
+    // Refills nothing: empty when the block is used up.
+    Run block() const { return {cur_, static_cast<std::size_t>(end_ - cur_)}; }
+
     int error() const { return error_; }  // errno of the first read error, 0 if none
 
 private:
@@ -58,7 +66,7 @@ private:
     int error_ = 0;
     char* cur_ = buf_;
     char* end_ = buf_;
-    char buf_[kBlock];
+    char buf_[kBlock + kSlack];
 };
 
 class PageFile {
@@ -81,6 +89,18 @@ public:
     void put_blanks(std::size_t count);
     void put_eol() { put("\r\n", 2); }
     void put_ff() { put("\f", 1); }
+
+    // Free space at the write position, at least `size` bytes (size <=
+    // kBlock), for a caller that composes output in place: what it stores
+    // there is written once commit() is given the end of it.  Bytes stored
+    // past that end are free space again.  A stream that is closed or has
+    // failed hands out space all the same and drops what is committed.
+    struct Space {
+        char* data;
+        std::size_t size;
+    };
+    Space room(std::size_t size);
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
 
     int error() const { return error_; }  // errno of the first write error, 0 if none
 

@@ -35,6 +35,15 @@ struct Line {
 // kEndOfInput or kFormFeed; the terminator is consumed, never stored.
 int get_line(Line& line);
 
+// Copies ordinary lines from the source straight to `out`, each with the
+// current page's indentation and a CR LF line end, exactly as get_line and
+// writing the line would, until `max` lines are copied or the next line is
+// not ordinary; returns the number of lines copied.  An ordinary line ends
+// with LF or CR LF within the source block at hand, holds no other CR and
+// no FF or Ctrl+Z, and the page's indentation adds columns (or none).  The
+// source is left at the start of the first line not copied, for get_line.
+std::int64_t copy_lines(PageFile& out, std::int64_t max);
+
 // Adds characters to the line, streaming what does not fit (see Line).
 void append(Line& line, const char* data, std::size_t size);
 void append_blanks(Line& line, std::size_t count);
