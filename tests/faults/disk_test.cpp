@@ -2,7 +2,10 @@
 // closed: the run stops, the status line names the page file and the error,
 // the source and the settings are kept, and a retry on a disk with room
 // writes every page.
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -93,6 +96,25 @@ TEST_F(FaultTest, FullDeviceStopsTheRunAtTheFailedWrite) {
     const std::int64_t all_pages = model::expected_pages(source, {}).last_page;
     EXPECT_LT(last_page, all_pages / 2);
     EXPECT_EQ(page, 1);
+}
+
+// A limit on the size of the files that the process may write acts as a full
+// disk: the write fails (with SIGXFSZ ignored, as a process that checks its
+// writes must have it) and is reported.
+TEST_F(FaultTest, FileSizeLimitIsReported) {
+    const std::string source = numbered_lines(256 << 10);
+    write_file(path("SRC.TXT"), source);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const rlimit small{64 << 10, old_limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Settings before{"SRC.TXT", {}};
+    const int result = run();
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    expect_told_and_kept(result, "Can't write SRC.evn: File too large", before, "SRC.TXT",
+                         source);
 }
 
 // A file system with no room left: the page file cannot be created at all,
