@@ -1,22 +1,233 @@
-// Placeholder terminal console: draws nothing and reads Esc.
-#include "console/console.h"
+// The terminal console's hold on the terminal: taking it over at start(),
+// giving it back at finish() and on every way out (quit request, crash), and
+// the signals that ask the program to end.
+//
+// Modes set at start, and how each is undone:
+// - curses' full-screen (alternate) screen and keypad transmit mode: endwin()
+//   (rmcup, rmkx);
+// - raw input with no echo, no CR-to-LF translation and no flow control
+//   (raw, noecho, nonl): endwin() restores the tty modes, and the modes saved
+//   before curses started are set again with tcsetattr();
+// - the hidden cursor while the program hides it: curs_set(1) before endwin();
+// - xterm's modifyOtherKeys mode 1 (ESC [ > 4 ; 1 m, so that Ctrl+Enter is
+//   reported): ESC [ > 4 m.
+// A crash signal does the same with async-signal-safe calls only: one write()
+// of the reset strings fetched at start, and tcsetattr().
+#include <curses.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/tty.h"
 
 namespace console {
-int start() { return 0; }
-void finish() {}
-void textmode(int) {}
-void clrscr() {}
-void textattr(int) {}
-void gotoxy(int, int) {}
-void cputs(const char*) {}
-void putch(int) {}
-void cprintf(const char*, ...) {}
-void _setcursortype(int) {}
-int bioskey(int) { return kKeyEsc; }
-int video_mode() { return kColourText; }
-void flush() {}
-bool quit_requested() { return false; }
-void quit_now() { std::_Exit(1); }
+namespace {
+
+constexpr char kProgram[] = "duopager";
+constexpr char kOtherKeysOn[] = "\033[>4;1m";
+constexpr char kOtherKeysOff[] = "\033[>4m";
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+// What the signal handlers read: plain data, written before they are installed.
+volatile std::sig_atomic_t quit_signal = 0;
+volatile std::sig_atomic_t hung_up = 0;
+volatile std::sig_atomic_t active = 0;  // the terminal is ours: a crash must restore it
+termios saved_modes;
+char reset_bytes[512];
+std::size_t reset_length = 0;
+
+struct Terminal {
+    SCREEN* screen = nullptr;
+    bool mono = false;
+    bool exit_hook = false;
+    struct sigaction previous_quit[4];
+    struct sigaction previous_crash[4];
+};
+
+Terminal t;
+alignas(16) char crash_stack[64 * 1024];
+
+int fail(const char* what, const char* term = "") {
+    std::fprintf(stderr, what, kProgram, term);
+    std::fputc('\n', stderr);
+    return 1;
+}
+
+void on_quit_signal(int sig) { quit_signal = sig; }
+
+void on_crash_signal(int sig) {
+    if (active) {
+        [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, reset_bytes, reset_length);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    }
+    raise(sig);  // the handler was reset to the default action on entry
+}
+
+void add_reset(const char* bytes) {
+    if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
+    const std::size_t n = std::strlen(bytes);
+    if (reset_length + n > sizeof reset_bytes) return;
+    std::memcpy(reset_bytes + reset_length, bytes, n);
+    reset_length += n;
+}
+
+// The strings that give the terminal back, from its terminfo entry, for the
+// crash handler (which must not call curses).
+void prepare_reset() {
+    reset_length = 0;
+    add_reset(kOtherKeysOff);
+    add_reset(tigetstr(const_cast<char*>("sgr0")));
+    add_reset(tigetstr(const_cast<char*>("cnorm")));
+    add_reset(tigetstr(const_cast<char*>("rmkx")));
+    add_reset(tigetstr(const_cast<char*>("rmcup")));
+}
+
+void write_out(const char* bytes) {
+    std::fflush(stdout);
+    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, bytes, std::strlen(bytes));
+}
+
+void install_signals() {
+    struct sigaction quit {};
+    quit.sa_handler = on_quit_signal;
+    quit.sa_flags = SA_RESTART;
+    sigemptyset(&quit.sa_mask);
+    for (int sig : kQuitSignals) sigaddset(&quit.sa_mask, sig);
+    for (int i = 0; i < 4; ++i) {
+        sigaction(kQuitSignals[i], nullptr, &t.previous_quit[i]);
+        // A signal ignored by whoever started us (nohup, a background job) stays ignored.
+        if (t.previous_quit[i].sa_handler != SIG_IGN) sigaction(kQuitSignals[i], &quit, nullptr);
+    }
+
+    stack_t stack{};
+    stack.ss_sp = crash_stack;
+    stack.ss_size = sizeof crash_stack;
+    sigaltstack(&stack, nullptr);  // so that a stack overflow can still restore the tty
+    struct sigaction crash {};
+    crash.sa_handler = on_crash_signal;
+    crash.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    sigemptyset(&crash.sa_mask);
+    for (int i = 0; i < 4; ++i) sigaction(kCrashSignals[i], &crash, &t.previous_crash[i]);
+}
+
+void restore_signals() {
+    for (int i = 0; i < 4; ++i) {
+        sigaction(kQuitSignals[i], &t.previous_quit[i], nullptr);
+        sigaction(kCrashSignals[i], &t.previous_crash[i], nullptr);
+    }
+}
+
+bool no_color_asked() {
+    const char* v = std::getenv("NO_COLOR");
+    return v != nullptr && v[0] != '\0';
+}
+
+// Checks TERM against the terminfo database before curses starts, so that a
+// bad TERM gets a sentence of ours rather than curses' own exit.
+int check_terminal(const char* term) {
+    int error = 0;
+    if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+        if (error == -1) return fail("%s: the terminal database (terminfo) cannot be found");
+        return fail("%s: the terminal type \"%s\" is unknown: set TERM to your terminal's type", term);
+    }
+    const bool can_place = tigetstr(const_cast<char*>("cup")) != nullptr &&
+                           tigetstr(const_cast<char*>("cup")) != reinterpret_cast<char*>(-1);
+    if (!can_place) {
+        del_curterm(cur_term);
+        return fail("%s: the terminal type \"%s\" cannot place the cursor: a full-screen terminal is needed",
+                    term);
+    }
+    prepare_reset();
+    del_curterm(cur_term);
+    return 0;
+}
+
+}  // namespace
+
+int start() {
+    if (t.screen != nullptr) return 0;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return fail("%s: standard input and output must be a terminal");
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || term[0] == '\0') return fail("%s: TERM is not set: set it to your terminal's type");
+    if (const int status = check_terminal(term); status != 0) return status;
+    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return fail("%s: the terminal's modes cannot be read");
+
+    t.screen = newterm(term, stdout, stdin);
+    if (t.screen == nullptr) return fail("%s: the terminal type \"%s\" cannot be used", term);
+    set_term(t.screen);
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+    raw();
+    noecho();
+    nonl();
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    define_key("\033[27;5;13~", keys::kCursesCtrlEnter);
+    define_key("\033[13;5u", keys::kCursesCtrlEnter);
+
+    t.mono = !has_colors() || no_color_asked();
+    attrs::Palette palette = attrs::Palette::kMono;
+    if (!t.mono && start_color() == OK)
+        palette = COLORS >= 16 ? attrs::Palette::kColour16 : attrs::Palette::kColour8;
+    else
+        t.mono = true;
+
+    quit_signal = 0;
+    hung_up = 0;
+    install_signals();
+    active = 1;
+    if (!t.exit_hook) std::atexit(finish);
+    t.exit_hook = true;
+
+    tty::screen_begin(palette);  // enters the full-screen screen
+    write_out(kOtherKeysOn);
+    return 0;
+}
+
+void finish() {
+    if (t.screen == nullptr) return;
+    tty::screen_end();
+    curs_set(1);
+    write_out(kOtherKeysOff);
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+    active = 0;
+    restore_signals();
+    delscreen(t.screen);
+    t.screen = nullptr;
+}
+
+int video_mode() { return t.mono ? kMonoText : kColourText; }
+
+bool quit_requested() { return quit_signal != 0 || hung_up != 0; }
+
+void quit_now() {
+    const int sig = quit_signal;
+    finish();
+    std::fflush(nullptr);
+    if (sig != 0) {
+        std::signal(sig, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, sig);
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        raise(sig);
+    }
+    std::_Exit(128 + (sig != 0 ? sig : SIGHUP));  // hung up (or the signal did not end us)
+}
+
+namespace tty {
+void note_hangup() { hung_up = 1; }
+}  // namespace tty
+
 }  // namespace console

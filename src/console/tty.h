@@ -1,0 +1,31 @@
+// Inside the terminal console: what its parts (terminal.cpp: the terminal's
+// life and signals; screen.cpp: the cell grid and drawing; input.cpp: the
+// keyboard) tell each other.  Not part of the console interface.
+#pragma once
+
+#include "console/attrs.h"
+
+namespace console::tty {
+
+// The grid is drawn on curses between these two (terminal.cpp calls them
+// once curses runs and just before it stops).
+void screen_begin(attrs::Palette palette);
+void screen_end();
+bool running();  // between the two
+
+// Bring the terminal up to date with the grid now.
+void update();
+// The terminal is known to show the grid as it is (a key has just been read),
+// so the next refresh can wait its turn.
+void settled();
+// Ctrl+L: draw everything again, from the grid.
+void redraw();
+// Curses has taken the terminal's new size: draw again, or show the notice
+// that the terminal is too small.
+void resized();
+bool too_small();
+
+// Reading the terminal found it hung up (closed): the program must end.
+void note_hangup();
+
+}  // namespace console::tty
