@@ -39,6 +39,7 @@ const char* find_control(const char* p, const char* end) {
 void SourceFile::attach(int fd) {
     close();
     fd_ = fd;
+    ++blocks_;
     ended_ = false;
     error_ = 0;
     cur_ = end_ = buf_;
@@ -56,6 +57,7 @@ bool SourceFile::refill() {
     for (;;) {
         const ssize_t n = ::read(fd_, buf_, kBlock);
         if (n > 0) {
+            ++blocks_;
             cur_ = buf_;
             end_ = buf_ + n;
             return true;

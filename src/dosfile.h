@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace duopager {
 
@@ -22,7 +23,7 @@ inline constexpr int kEnd = -1;  // get(): the input has ended
 class SourceFile {
 public:
     static constexpr std::size_t kBlock = 256 * 1024;
-    static constexpr std::size_t kSlack = 64;  // readable bytes after a block's end
+    static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
 
     SourceFile() = default;
     SourceFile(const SourceFile&) = delete;
@@ -55,6 +56,9 @@ public:
     // kSlack more bytes can be read past the end; their values mean nothing.
     // Refills nothing: empty when the block is used up.
     Run block() const { return {cur_, static_cast<std::size_t>(end_ - cur_)}; }
+    // Changes whenever the block's content is replaced, so that what a
+    // caller learnt about it can be kept between calls.
+    std::uint64_t block_number() const { return blocks_; }
 
     int error() const { return error_; }  // errno of the first read error, 0 if none
 
@@ -62,6 +66,7 @@ private:
     bool refill();
 
     int fd_ = -1;
+    std::uint64_t blocks_ = 0;
     bool ended_ = false;  // Ctrl+Z, end of file or error seen: no more input
     int error_ = 0;
     char* cur_ = buf_;

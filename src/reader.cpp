@@ -32,29 +32,56 @@ int code_of(int c) { return c == kFf ? kFormFeed : c == kLf ? kLineFeed : kEndOf
 // the form does not allow, go through get_line.
 constexpr std::size_t kMaxBulkIndent = 4096;
 
+// copy_lines() first finds every CR, LF, FF and Ctrl+Z of a window of the
+// block in one pass, then walks from line to line over their positions:
+// finding the next line's end then waits on nothing but a table read.
+constexpr std::size_t kWindow = 16 * 1024;
+constexpr std::size_t kScan = 64;        // bytes per scanning step
+constexpr std::size_t kShortLine = 128;  // lines up to this long are copied in one go
+static_assert(SourceFile::kSlack >= kShortLine && SourceFile::kSlack >= kScan);
+
+// Offsets in the window; the unrolled fill writes a few entries past the count.
+std::uint16_t marks[kWindow + 8];
+
+// The window that marks describe, kept from one call to the next: a page
+// takes far less than a window.
+struct Window {
+    const SourceFile* source = nullptr;
+    std::uint64_t block = 0;
+    const char* start = nullptr;
+    const char* end = nullptr;
+    std::size_t count = 0;
+    std::size_t next = 0;  // the first mark not yet passed
+};
+Window window;
+
 // Bytes that copy_lines() may store past the end of what it commits.
-constexpr std::size_t kOverrun = 32;
+constexpr std::size_t kOverrun = kShortLine + 2;
 
 #if defined(__SSE2__)
 constexpr std::size_t kVector = 16;
 
-// Copies from `from` to `to` up to the first CR, LF, FF or Ctrl+Z and
-// returns its position, or a position at or past `end` when there is none
-// before it.  Copies whole vectors: up to 15 bytes more are stored, and read
-// past `end` (the block's slack).
-const char* copy_to_control(const char* from, const char* end, char* to) {
+std::uint64_t control_mask(const char* s) {
     const __m128i cr = _mm_set1_epi8(kCr);
     const __m128i lf = _mm_set1_epi8(kLf);
     const __m128i ff = _mm_set1_epi8(kFf);
     const __m128i sub = _mm_set1_epi8(kCtrlZ);
-    for (const char* s = from; s < end; s += kVector, to += kVector) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, sub)));
-        if (const int mask = _mm_movemask_epi8(hit)) return s + __builtin_ctz(mask);
-    }
-    return end;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, sub)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+}
+
+// One bit per control byte of the kScan bytes at `s`.
+std::uint64_t scan_mask(const char* s) {
+    return control_mask(s) | control_mask(s + kVector) << 16 | control_mask(s + 2 * kVector) << 32 |
+           control_mask(s + 3 * kVector) << 48;
+}
+
+void copy_vectors(const char* from, std::size_t size, char* to) {
+    for (std::size_t k = 0; k < size; k += kVector)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
 }
 
 void store_blanks(char* to, std::size_t count) {
@@ -63,16 +90,58 @@ void store_blanks(char* to, std::size_t count) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), blanks);
 }
 #else
-const char* copy_to_control(const char* from, const char* end, char* to) {
-    const char* s = from;
-    while (s < end && *s != kCr && *s != kLf && *s != kFf && *s != kCtrlZ) ++s;
-    std::memcpy(to, from, static_cast<std::size_t>(s - from));
-    return s;
+bool is_control(char c) { return c == kCr || c == kLf || c == kFf || c == kCtrlZ; }
+
+std::uint64_t scan_mask(const char* s) {
+    std::uint64_t mask = 0;
+    for (std::size_t k = 0; k < kScan; ++k) mask |= std::uint64_t{is_control(s[k])} << k;
+    return mask;
 }
 
+void copy_vectors(const char* from, std::size_t size, char* to) { std::memcpy(to, from, size); }
 void store_blanks(char* to, std::size_t count) { std::memset(to, ' ', count); }
 #endif
 
+// The number of bits set, without a library call on machines where the
+// compiler may not assume a population-count instruction.
+int bit_count(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// Fills marks with the offsets of the control bytes among the `size` bytes
+// at `from` and returns their count.  Reads up to kScan - 1 bytes past them.
+std::size_t find_marks(const char* from, std::size_t size) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < size; at += kScan) {
+        std::uint64_t mask = scan_mask(from + at);
+        if (size - at < kScan) mask &= ~std::uint64_t{0} >> (kScan - (size - at));
+        const int n = bit_count(mask);
+        std::uint16_t* const out = marks + count;
+        // Most steps hold a few line ends: four without a branch, then the rest.
+        for (int k = 0; k < 4; ++k) {
+            out[k] = static_cast<std::uint16_t>(at + (mask ? __builtin_ctzll(mask) : 0));
+            mask &= mask - 1;
+        }
+        for (int k = 4; k < n; ++k) {
+            out[k] = static_cast<std::uint16_t>(at + __builtin_ctzll(mask));
+            mask &= mask - 1;
+        }
+        count += static_cast<std::size_t>(n);
+    }
+    return count;
+}
+
+// Copies a line's text; a short one in a fixed number of whole vectors, so
+// that its length costs no branch.  Stores up to kShortLine bytes.
+void copy_text(const char* from, std::size_t size, char* to) {
+    if (size <= kShortLine)
+        copy_vectors(from, kShortLine, to);
+    else
+        copy_vectors(from, size, to);
+}
 }  // namespace
 
 std::int64_t copy_lines(PageFile& out, std::int64_t max) {
@@ -88,29 +157,48 @@ std::int64_t copy_lines(PageFile& out, std::int64_t max) {
     char* o = space.data;
     char* stop = o + space.size;
 
+    Window& w = window;
+    if (w.source != &in || w.block != in.block_number() || p < w.start || p >= w.end) {
+        w = {&in, in.block_number(), p, p, 0, 0};
+    } else {
+        while (w.next < w.count && w.start + marks[w.next] < p) ++w.next;
+    }
+    std::size_t& k = w.next;
     std::int64_t done = 0;
     while (done < max && p < end) {
-        // Room for the longest line the block can still hold.
-        const std::size_t need = blanks + static_cast<std::size_t>(end - p) + kOverrun;
+        if (k == w.count) {
+            const std::size_t size = std::min(kWindow, static_cast<std::size_t>(end - p));
+            w.start = p;
+            w.end = p + size;
+            w.count = find_marks(p, size);
+            k = 0;
+            if (w.count == 0) break;  // the line goes on past the window
+        }
+        // The line ends at its first control byte: LF, or CR right before LF.
+        const char* const q = w.start + marks[k];
+        const char* next;
+        if (*q == kLf) {
+            next = q + 1;
+            k += 1;
+        } else if (*q == kCr && k + 1 < w.count && marks[k + 1] == marks[k] + 1 && q[1] == kLf) {
+            next = q + 2;
+            k += 2;
+        } else {
+            break;
+        }
+        const std::size_t length = static_cast<std::size_t>(q - p);
+        const std::size_t need = blanks + length + kOverrun;
         if (static_cast<std::size_t>(stop - o) < need) {
             out.commit(o);
             space = out.room(need);
             o = space.data;
             stop = o + space.size;
         }
-        // The blanks go first: the text is stored after them, and an empty
-        // line's CR LF over them.
+        // The blanks go first, the text over what they stored past the
+        // indentation, CR LF after it; an empty line gets no blanks.
         store_blanks(o, blanks);
-        const char* const q = copy_to_control(p, end, o + blanks);
-        if (q >= end) break;  // the line goes on in the next block
-        const char* next;
-        if (*q == kLf)
-            next = q + 1;
-        else if (*q == kCr && q + 1 < end && q[1] == kLf)
-            next = q + 2;
-        else
-            break;
-        char* const eol = q > p ? o + blanks + (q - p) : o;  // an empty line gets no blanks
+        copy_text(p, length, o + blanks);
+        char* const eol = length > 0 ? o + blanks + length : o;
         eol[0] = kCr;
         eol[1] = kLf;
         o = eol + 2;
