@@ -47,7 +47,8 @@ bench:
 	@if [ -x $(BENCH_BUILD)/bench/engine_bench ]; then \
 	  $(BENCH_BUILD)/bench/engine_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true; fi
 	$(BENCH_BUILD)/bench/compare $(BENCH_BUILD)/bench-data $(BENCH_BUILD)/bench/make_source \
-	  $(BENCH_BUILD)/bench/page_production
+	  $(BENCH_BUILD)/bench/page_production \
+	  $$(command -v tmux >/dev/null && echo bench/tmux_run.sh $(BENCH_BUILD)/duopager)
 
 clean:
 	rm -rf $(BUILD) build-*
