@@ -34,12 +34,15 @@ const char* find_control(const char* p, const char* end) {
     return p;
 }
 
+// The last block number handed out.
+std::uint64_t last_block = 0;
+
 }  // namespace
 
 void SourceFile::attach(int fd) {
     close();
     fd_ = fd;
-    ++blocks_;
+    block_ = ++last_block;
     ended_ = false;
     error_ = 0;
     cur_ = end_ = buf_;
@@ -57,7 +60,7 @@ bool SourceFile::refill() {
     for (;;) {
         const ssize_t n = ::read(fd_, buf_, kBlock);
         if (n > 0) {
-            ++blocks_;
+            block_ = ++last_block;
             cur_ = buf_;
             end_ = buf_ + n;
             return true;

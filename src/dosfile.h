@@ -57,8 +57,10 @@ public:
     // Refills nothing: empty when the block is used up.
     Run block() const { return {cur_, static_cast<std::size_t>(end_ - cur_)}; }
     // Changes whenever the block's content is replaced, so that what a
-    // caller learnt about it can be kept between calls.
-    std::uint64_t block_number() const { return blocks_; }
+    // caller learnt about it can be kept between calls.  Unique among all
+    // blocks of all streams of the process, so a stream made anew where an
+    // old one stood is never taken for it.
+    std::uint64_t block_number() const { return block_; }
 
     int error() const { return error_; }  // errno of the first read error, 0 if none
 
@@ -66,7 +68,7 @@ private:
     bool refill();
 
     int fd_ = -1;
-    std::uint64_t blocks_ = 0;
+    std::uint64_t block_ = 0;
     bool ended_ = false;  // Ctrl+Z, end of file or error seen: no more input
     int error_ = 0;
     char* cur_ = buf_;
