@@ -24,37 +24,60 @@ void draw(const LineEdit& e, int from, int to) {
     for (int i = from; i < to; ++i) console::putch(static_cast<unsigned char>(e.buf[i]));
 }
 
+constexpr EditChange kNothingChanged{true, 0, 0};
+
+EditChange backspace(LineEdit& e) {
+    if (e.pos == 0) return kNothingChanged;
+    delete_at(e, --e.pos);
+    return {true, e.pos, e.len};
+}
+
+EditChange left(LineEdit& e) {
+    if (e.pos > 0) --e.pos;
+    return kNothingChanged;
+}
+
+EditChange right(LineEdit& e) {
+    if (e.pos < e.len - 1) ++e.pos;
+    return kNothingChanged;
+}
+
+// Opens a blank at the edit position; the last cell's character is lost.
+EditChange insert(LineEdit& e) {
+    std::memmove(e.buf + e.pos + 1, e.buf + e.pos, e.len - 1 - e.pos);
+    e.buf[e.pos] = ' ';
+    return {true, e.pos, e.len};
+}
+
+EditChange delete_here(LineEdit& e) {
+    delete_at(e, e.pos);
+    return {true, e.pos, e.len};
+}
+
+// The keys the editor handles itself, besides the printable ones.
+struct EditKey {
+    int key;
+    EditChange (*apply)(LineEdit&);
+};
+
+constexpr EditKey kEditKeys[] = {
+    {console::kKeyBackspace, backspace}, {console::kKeyLeft, left},
+    {console::kKeyRight, right},         {console::kKeyInsert, insert},
+    {console::kKeyDelete, delete_here},
+};
+
 }  // namespace
 
 EditChange apply_key(LineEdit& e, int key) {
-    const int last = e.len - 1;
-    const int at = e.pos;
     if (printable(key)) {
+        const int at = e.pos;
         e.buf[at] = static_cast<char>(key & 0xFF);
-        if (e.pos < last) ++e.pos;  // typing on in the last cell keeps replacing it
+        if (e.pos < e.len - 1) ++e.pos;  // typing on in the last cell keeps replacing it
         return {true, at, at + 1};
     }
-    switch (key) {
-        case console::kKeyBackspace:
-            if (e.pos == 0) return {true, 0, 0};
-            delete_at(e, --e.pos);
-            return {true, e.pos, e.len};
-        case console::kKeyLeft:
-            if (e.pos > 0) --e.pos;
-            return {true, 0, 0};
-        case console::kKeyRight:
-            if (e.pos < last) ++e.pos;
-            return {true, 0, 0};
-        case console::kKeyInsert:
-            std::memmove(e.buf + at + 1, e.buf + at, last - at);  // the last cell's character is lost
-            e.buf[at] = ' ';
-            return {true, at, e.len};
-        case console::kKeyDelete:
-            delete_at(e, at);
-            return {true, at, e.len};
-        default:
-            return {false, 0, 0};
-    }
+    for (const EditKey& k : kEditKeys)
+        if (k.key == key) return k.apply(e);
+    return {false, 0, 0};
 }
 
 void begin_edit(LineEdit& e) {

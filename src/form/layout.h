@@ -29,7 +29,8 @@ struct Field {
     std::int64_t* wide;  // ...or of the first page number, kept wide for the run's counter
 };
 
-constexpr Field text_field(int lx, int ly, const char* label, int x, int y, int width, char* setting) {
+constexpr Field text_field(int lx, int ly, const char* label, int x, int y, int width,
+                           char* setting) {
     return {lx, ly, label, x, y, width, Editor::kText, kAnyNumber, setting, nullptr, nullptr};
 }
 constexpr Field yes_no_field(int lx, int ly, const char* label, int x, int y, char* setting) {
@@ -79,9 +80,12 @@ struct KeyAction {
 };
 
 inline constexpr KeyAction kKeyActions[] = {
-    {console::kKeyTab, Action::kNext},     {console::kKeyEnter, Action::kNext},
-    {console::kKeyShiftTab, Action::kPrevious}, {console::kKeyDown, Action::kDown},
-    {console::kKeyUp, Action::kUp},        {console::kKeyCtrlEnter, Action::kAccept},
+    {console::kKeyTab, Action::kNext},
+    {console::kKeyEnter, Action::kNext},
+    {console::kKeyShiftTab, Action::kPrevious},
+    {console::kKeyDown, Action::kDown},
+    {console::kKeyUp, Action::kUp},
+    {console::kKeyCtrlEnter, Action::kAccept},
     {console::kKeyEsc, Action::kQuit},
 };
 

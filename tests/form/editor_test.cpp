@@ -1,11 +1,12 @@
 // The field line editor: its keys while editing, and what leaving does.
+#include "form/editor.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "form/editor.h"
 #include "form_fixture.h"
 
 namespace duopager::testing {
@@ -29,6 +30,7 @@ TEST_F(EditorTest, KeysInsideTheField) {
         std::vector<Key> keys;
         const char* text;
         int pos;
+        // clang-format off
     } cases[] = {
         {"66", 3, {"1234"}, "124", 2},  // the fourth key replaces the last cell
         {"abc", 3, {kKeyBackspace}, "abc", 0},
@@ -36,13 +38,15 @@ TEST_F(EditorTest, KeysInsideTheField) {
         {"abc", 3, {kKeyLeft}, "abc", 0},
         {"abc", 3, {kKeyRight, kKeyRight, kKeyRight, kKeyLeft}, "abc", 1},
         {"abc", 3, {kKeyInsert}, " ab", 0},
-        {"abcd", 4, {kKeyRight, kKeyInsert, "x"}, "axbc", 2},  // no insert mode: x replaces the blank
+        // no insert mode: x replaces the blank that Insert opened
+        {"abcd", 4, {kKeyRight, kKeyInsert, "x"}, "axbc", 2},
         {"abc", 3, {kKeyDelete}, "bc ", 0},
         {"abc", 3, {kKeyRight, kKeyRight, kKeyDelete}, "ab ", 2},
         {"ab", 4, {kKeyRight, kKeyRight, kKeyRight, kKeyDelete, kKeyInsert}, "ab  ", 3},
         {"N", 1, {"y", "n"}, "n", 0},
         {"", 3, {0x1E61, 0x3920}, "a  ", 2},  // printable whatever the scan code
     };
+    // clang-format on
     for (const auto& c : cases) {
         mem::reset();
         char buf[8];
@@ -74,6 +78,7 @@ TEST_F(EditorTest, LeavingJustifiesAndTrims) {
         std::vector<Key> keys;
         const char* text;
         const char* display;
+        // clang-format off
     } cases[] = {
         {"  ab", 4, {kKeyTab}, "ab", "ab  "},
         {"abc", 3, {kKeyInsert, kKeyEnter}, "ab", "ab "},
@@ -82,6 +87,7 @@ TEST_F(EditorTest, LeavingJustifiesAndTrims) {
         {"abc", 3, {kKeyDelete, kKeyDelete, kKeyDelete, kKeyTab}, "", "   "},
         {"66", 3, {"1234", kKeyEnter}, "124", "124"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         mem::reset();
         press(c.keys);
@@ -97,9 +103,9 @@ TEST_F(EditorTest, LeavingJustifiesAndTrims) {
 // Every key the editor does not handle ends the edit and is handed back,
 // the text as it was.
 TEST_F(EditorTest, OtherKeysEndTheEditAndAreReturned) {
-    const int keys[] = {kKeyTab, kKeyEnter,    kKeyShiftTab, kKeyEsc,  kKeyUp,
-                        kKeyDown, kKeyCtrlEnter, kKeyF1,     kKeyHome, kKeyEnd,
-                        kKeyPgUp, kKeyPgDn,     kKeyOther,   0x1F7F,   0x011D};
+    const int keys[] = {kKeyTab,  kKeyEnter,     kKeyShiftTab, kKeyEsc,  kKeyUp,
+                        kKeyDown, kKeyCtrlEnter, kKeyF1,       kKeyHome, kKeyEnd,
+                        kKeyPgUp, kKeyPgDn,      kKeyOther,    0x1F7F,   0x011D};
     for (const int key : keys) {
         mem::reset();
         mem::push_keys({key, 'z'});

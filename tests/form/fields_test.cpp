@@ -1,12 +1,13 @@
 // The number and Y/N fields: what they accept, their complaints, and that
 // the user stays in the field until the value is valid.
+#include "form/fields.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "driver.h"
-#include "form/fields.h"
 #include "form_fixture.h"
 
 namespace duopager::testing {
@@ -24,6 +25,7 @@ TEST(CheckNumber, ParsesAWholeNumberWithinTheRange) {
         int mode;
         const char* complaint;  // nullptr: accepted
         int value;
+        // clang-format off
     } cases[] = {
         {"66", kPositive, nullptr, 66},
         {"+5", kPositive, nullptr, 5},
@@ -43,11 +45,13 @@ TEST(CheckNumber, ParsesAWholeNumberWithinTheRange) {
         {"-3", kPositive, kNotPositive, 0},
         {"-1", kNotNegative, kNegative, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         int value = 12345;
         const char* complaint = check_number(c.text, c.mode, value);
         if (c.complaint == nullptr) {
-            EXPECT_EQ(complaint, nullptr) << '"' << c.text << "\" mode " << c.mode << ": " << complaint;
+            EXPECT_EQ(complaint, nullptr)
+                << '"' << c.text << "\" mode " << c.mode << ": " << complaint;
             EXPECT_EQ(value, c.value) << c.text;
         } else {
             EXPECT_STREQ(complaint, c.complaint) << '"' << c.text << "\" mode " << c.mode;
@@ -61,10 +65,12 @@ TEST(CheckYesNo, AcceptsYAndNInEitherCase) {
         const char* text;
         bool valid;
         const char* upper;
+        // clang-format off
     } cases[] = {
         {"y", true, "Y"}, {"n", true, "N"}, {"Y", true, "Y"}, {"N", true, "N"},
         {"", false, ""},  {"x", false, "X"}, {"1", false, "1"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         char val[2] = {};
         std::snprintf(val, sizeof val, "%s", c.text);
@@ -89,6 +95,7 @@ TEST_F(FieldTest, NumberFieldKeepsTheUserUntilTheValueIsValid) {
         int bells;
         const char* status;  // the last complaint, still shown; nullptr: none
         const char* display;
+        // clang-format off
     } cases[] = {
         {66, 3, kPositive, {"12", kKeyTab}, kKeyTab, 12, 0, nullptr, "12 "},
         {66, 3, kPositive, {kKeyRight, kKeyRight, "5", kKeyTab}, kKeyTab, 665, 0, nullptr, "665"},
@@ -97,15 +104,19 @@ TEST_F(FieldTest, NumberFieldKeepsTheUserUntilTheValueIsValid) {
         {-5, 3, kAnyNumber, {kKeyDown}, kKeyDown, -5, 0, nullptr, "-5 "},
         {0, 3, kAnyNumber, {"-3", kKeyTab}, kKeyTab, -3, 0, nullptr, "-3 "},
         {4, 2, kPositive, {"0", kKeyTab, "3", kKeyTab}, kKeyTab, 3, 1, kNotPositive, "3 "},
-        {0, 3, kNotNegative, {"-1", kKeyCtrlEnter, kKeyDelete, kKeyUp}, kKeyUp, 1, 1, kNegative, "1  "},
-        {0, 3, kAnyNumber, {"1 2", kKeyTab, kKeyRight, kKeyDelete, kKeyTab}, kKeyTab, 12, 1, kInvalidNumber,
+        {0, 3, kNotNegative, {"-1", kKeyCtrlEnter, kKeyDelete, kKeyUp}, kKeyUp, 1, 1, kNegative,
+         "1  "},
+        {0, 3, kAnyNumber, {"1 2", kKeyTab, kKeyRight, kKeyDelete, kKeyTab}, kKeyTab, 12, 1,
+         kInvalidNumber,
          "12 "},
         {0, 3, kAnyNumber, {"12a", kKeyEnter, "7  ", kKeyF1}, kKeyF1, 7, 1, kInvalidNumber, "7  "},
         {1, 4, kPositive, {"+5", kKeyTab}, kKeyTab, 5, 0, nullptr, "+5  "},
         {66, 3, kPositive, {"x", kKeyEsc}, kKeyEsc, 66, 0, nullptr, "x6 "},
-        {66, 3, kPositive, {kKeyDelete, kKeyDelete, "0", kKeyTab, kKeyEsc}, kKeyEsc, 66, 1, kNotPositive,
+        {66, 3, kPositive, {kKeyDelete, kKeyDelete, "0", kKeyTab, kKeyEsc}, kKeyEsc, 66, 1,
+         kNotPositive,
          "0  "},
     };
+    // clang-format on
     for (const auto& c : cases) {
         mem::reset();
         show_msg(msg);
@@ -127,12 +138,14 @@ TEST_F(FieldTest, YesNoFieldTakesEitherCaseAndShowsUpperCase) {
         int key;
         const char* value;
         int bells;
+        // clang-format off
     } cases[] = {
         {"N", {"y", kKeyTab}, kKeyTab, "Y", 0},
         {"Y", {kKeyEnter}, kKeyEnter, "Y", 0},
         {"Y", {"n", kKeyCtrlEnter}, kKeyCtrlEnter, "N", 0},
         {"N", {kKeyDelete, kKeyTab, "x", kKeyTab, "Y", kKeyUp}, kKeyUp, "Y", 2},
     };
+    // clang-format on
     for (const auto& c : cases) {
         mem::reset();
         show_msg(msg);

@@ -13,7 +13,7 @@
 namespace duopager::testing {
 
 class FormTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_job();
         console::memory::reset();

@@ -18,6 +18,7 @@ struct Painted {
 
 // Every run of text on a fresh form.  The values at column 74 cover the
 // closing colons of their labels, so those labels are listed without it.
+// clang-format off
 constexpr Painted kFreshForm[] = {
     {15, 1, "DUOPAGER  Ver 2.0", 0x2F},
     {2, 5, "Source File        :", 0x07},
@@ -48,6 +49,7 @@ constexpr Painted kFreshForm[] = {
     {24, 18, "0  ", 0x1F},
     {2, 25, "Press Esc to QUIT.   Press Ctrl+Return to CONTINUE                            ", 0x79},
 };
+// clang-format on
 
 class FrameTest : public FormTest {};
 
@@ -58,7 +60,8 @@ TEST_F(FrameTest, FreshFormHasEveryTextAtItsCellAndNothingElse) {
         const int width = static_cast<int>(std::strlen(r.text));
         EXPECT_EQ(shown(r.x, r.y, width), r.text) << "at (" << r.x << ", " << r.y << ")";
         for (int i = 0; i < width; ++i) {
-            EXPECT_EQ(mem::cell(r.x + i, r.y).attr, r.attr) << "at (" << r.x + i << ", " << r.y << ")";
+            EXPECT_EQ(mem::cell(r.x + i, r.y).attr, r.attr)
+                << "at (" << r.x + i << ", " << r.y << ")";
             painted[r.y][r.x + i] = true;
         }
     }
@@ -106,11 +109,14 @@ TEST_F(FrameTest, ValuesShowTheCurrentSettings) {
     const struct {
         int x, y;
         const char* text;
+        // clang-format off
     } values[] = {
-        {22, 5, "REPORT.TXT  "}, {74, 5, "Y"},    {22, 7, "999"},  {74, 7, "-99"},  {22, 9, "8 "},
-        {74, 9, "12 "},          {24, 12, "9999"}, {65, 12, "70 "}, {24, 14, "1  "}, {65, 14, "5  "},
-        {24, 16, "-3 "},         {65, 16, "N"},   {24, 18, "4  "},
+        {22, 5, "REPORT.TXT  "}, {74, 5, "Y"},     {22, 7, "999"},   {74, 7, "-99"},
+        {22, 9, "8 "},           {74, 9, "12 "},   {24, 12, "9999"}, {65, 12, "70 "},
+        {24, 14, "1  "},         {65, 14, "5  "},  {24, 16, "-3 "},  {65, 16, "N"},
+        {24, 18, "4  "},
     };
+    // clang-format on
     for (const auto& r : values)
         EXPECT_EQ(shown(r.x, r.y, static_cast<int>(std::strlen(r.text))), r.text)
             << "at (" << r.x << ", " << r.y << ")";

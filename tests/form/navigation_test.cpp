@@ -24,6 +24,7 @@ TEST(Navigation, EveryMoveFromEveryField) {
     const struct {
         Action action;
         int to[kFieldCount];
+        // clang-format off
     } cases[] = {
         {Action::kNext, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}},
         {Action::kPrevious, {12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
@@ -31,6 +32,7 @@ TEST(Navigation, EveryMoveFromEveryField) {
         {Action::kUp, {12, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {Action::kRefuse, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
     };
+    // clang-format on
     for (const auto& c : cases)
         for (int from = 0; from < kFieldCount; ++from)
             EXPECT_EQ(move_field(from, c.action), c.to[from])
@@ -41,18 +43,19 @@ TEST(Navigation, KeysAndWhatTheyDo) {
     const struct {
         int key;
         Action action;
+        // clang-format off
     } cases[] = {
-        {kKeyTab, Action::kNext},         {kKeyEnter, Action::kNext},     {kKeyShiftTab, Action::kPrevious},
-        {kKeyDown, Action::kDown},        {kKeyUp, Action::kUp},          {kKeyCtrlEnter, Action::kAccept},
-        {kKeyEsc, Action::kQuit},         {kKeyF1, Action::kRefuse},      {kKeyPgUp, Action::kRefuse},
-        {kKeyHome, Action::kRefuse},      {kKeyOther, Action::kRefuse},   {0x1C00, Action::kRefuse},
+        {kKeyTab, Action::kNext},    {kKeyEnter, Action::kNext}, {kKeyShiftTab, Action::kPrevious},
+        {kKeyDown, Action::kDown},   {kKeyUp, Action::kUp},      {kKeyCtrlEnter, Action::kAccept},
+        {kKeyEsc, Action::kQuit},    {kKeyF1, Action::kRefuse},  {kKeyPgUp, Action::kRefuse},
+        {kKeyHome, Action::kRefuse}, {kKeyOther, Action::kRefuse}, {0x1C00, Action::kRefuse},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(action_of(c.key), c.action) << std::hex << c.key;
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(action_of(c.key), c.action) << std::hex << c.key;
 }
 
 class FormFlowTest : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         FormTest::SetUp();
         char tmpl[] = "/tmp/duopager-form-XXXXXX";
@@ -84,6 +87,7 @@ TEST_F(FormFlowTest, KeysMoveTheActiveField) {
         std::vector<Key> keys;
         int field;
         int bells;
+        // clang-format off
     } cases[] = {
         {0, {kKeyTab, kKeyTab, kKeyEnter}, 3, 0},
         {0, {kKeyShiftTab}, 12, 0},
@@ -95,6 +99,7 @@ TEST_F(FormFlowTest, KeysMoveTheActiveField) {
         {6, {kKeyF1, kKeyPgUp, kKeyHome}, 6, 3},
         {2, {kKeyDelete, kKeyDelete, kKeyTab, "5", kKeyDown}, 4, 1},  // invalid first: no move
     };
+    // clang-format on
     for (const auto& c : cases) {
         reset_job();
         mem::reset();
@@ -114,9 +119,11 @@ TEST_F(FormFlowTest, KeysMoveTheActiveField) {
 // its edit ends, and Ctrl+Enter accepts the form from any field.
 TEST_F(FormFlowTest, FilledFormIsAcceptedWithCtrlEnter) {
     init();
-    press({"REPORT.TXT", kKeyTab, "y", kKeyTab, "60", kKeyDelete, kKeyTab, "5", kKeyTab, "8", kKeyTab,
-           "-2", kKeyTab, "12", kKeyTab, "70", kKeyTab, "1", kKeyTab, "10", kKeyTab, "2", kKeyTab, "n",
-           kKeyTab, "-1", kKeyUp, kKeyCtrlEnter});
+    // clang-format off
+    press({"REPORT.TXT", kKeyTab, "y", kKeyTab, "60", kKeyDelete, kKeyTab, "5", kKeyTab,
+           "8", kKeyTab, "-2", kKeyTab, "12", kKeyTab, "70", kKeyTab, "1", kKeyTab,
+           "10", kKeyTab, "2", kKeyTab, "n", kKeyTab, "-1", kKeyUp, kKeyCtrlEnter});
+    // clang-format on
     EXPECT_EQ(get_info(), kFormAccepted);
     EXPECT_STREQ(filename, "REPORT.TXT");
     EXPECT_STREQ(ignore_ff, "Y");
@@ -160,7 +167,8 @@ TEST_F(FormFlowTest, EscLeavesAtOnceWithACleanScreenAndNoFiles) {
     EXPECT_FALSE(exists("SRC.evn"));
     EXPECT_EQ(mem::current_attr(), 0x07);
     EXPECT_EQ(mem::cursor_shape(), kNormalCursor);
-    for (int y = 1; y <= kRows; ++y) EXPECT_EQ(mem::row(y), std::string(kColumns, ' ')) << "row " << y;
+    for (int y = 1; y <= kRows; ++y)
+        EXPECT_EQ(mem::row(y), std::string(kColumns, ' ')) << "row " << y;
     EXPECT_EQ(mem::cell(2, 25).attr, 0x07);
 }
 
