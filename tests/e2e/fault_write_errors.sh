@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Writes that the system refuses with a signal as well as an error: a limit
+# on file size (ulimit -f), the way a quota fills up, and a page file that is
+# a pipe whose reader has gone.  The real program in tmux reports the page
+# file that could not be written, the form comes back, and Esc then ends the
+# program normally with the terminal given back and the source untouched.
+#
+#   fault_write_errors.sh PROGRAM CASE     CASE: file-limit or broken-pipe
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/tmux_lib.sh"
+tmux_require
+
+program=$1
+case=$2
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+tmux_start "sleep 600"  # the server and its folder; the program's pane comes below
+dir=$(tmux_dir)
+cd "$dir" || exit 1
+
+# 3 MiB of numbered lines: more than the odd page file's buffer of text.
+perl -e 'for my $n (1 .. 60000) { printf "line %05d of a source larger than the limit\n", $n }' >SRC.TXT
+cp SRC.TXT SRC.copy
+
+if [ "$case" = file-limit ]; then
+    limit='ulimit -f 512'  # KiB
+    message="Can't write SRC.odd: File too large"
+else
+    limit=':'
+    message="Can't write SRC.odd: Broken pipe"
+    mkfifo SRC.odd
+    head -c 1 SRC.odd >/dev/null &  # reads once and goes
+fi
+
+# The pane runs the program, then shows its exit status and the tty modes.
+{
+    echo "$limit"
+    echo "\"$program\""
+    echo 'echo "status=$?"'
+    echo "echo \"modes: \$(stty -a | tr -s ' ;' '\n\n' | grep -x -E -- '-?(icanon|echo|isig|icrnl|ixon|opost|onlcr)' | tr '\n' ' ')\""
+    echo 'echo ended'
+    echo 'sleep 60'  # keeps the pane alive while it is read
+} >run.sh
+tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "bash $dir/run.sh"
+
+tmux_wait_for "Source File" || { fail "the form did not come up"; exit 1; }
+tmux_text "SRC.TXT"
+tmux_keys C-j
+tmux_wait_for "$message" 20 || fail "the write error was not reported"
+tmux_wait_for "Source File" || fail "the form is not back"
+tmux_keys Escape
+tmux_wait_for "ended" 20 || fail "the program did not end after Esc"
+tmux_screen | grep -qx "status=0" || fail "the exit status is not 0: $(tmux_screen | grep status=)"
+[ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+[ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "still on the full-screen screen"
+modes=$(tmux_screen | grep '^modes:')
+for m in icanon echo isig icrnl ixon opost onlcr; do
+    [[ " $modes " == *" $m "* ]] || fail "tty mode $m is off after the end: $modes"
+done
+cmp -s SRC.TXT SRC.copy || fail "the source was changed"
+
+[ "$failures" -eq 0 ] || { tmux_screen >&2; exit 1; }
+echo "$case: ok"
