@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGHUP reach the real program in tmux, while the form waits for
+# a key and while pages are being written: the terminal is given back, the
+# exit status says the signal ended the program, and the source is untouched.
+#
+#   fault_signals.sh PROGRAM SIGNAL WHEN     SIGNAL: TERM or HUP; WHEN: form or run
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/tmux_lib.sh"
+tmux_require
+
+program=$1
+signal=$2
+when=$3
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+tmux_start "sleep 600"  # the server and its folder; the program's pane comes below
+dir=$(tmux_dir)
+cd "$dir" || exit 1
+
+if [ "$when" = run ]; then
+    # A sparse source of 32 GiB: in each MiB a line of NUL bytes, then a
+    # short line.  With source pages of two lines and the first one dropped,
+    # the run takes its time but writes little.
+    perl -e 'open(my $f, "+>", "SRC.TXT") or die;
+             for my $k (1 .. 32768) { seek($f, $k * 1048576 - 12, 0); printf $f "\nkept %05d\n", $k; }
+             close($f);' || exit 1
+else
+    printf 'first line\nsecond line\n' >SRC.TXT
+    cp SRC.TXT SRC.copy
+fi
+before=$(stat -c '%s %Y %Z' SRC.TXT)
+
+# The pane runs the program, then shows its exit status and the tty modes.
+{
+    echo "sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$program\"'"
+    echo 'echo "status=$?"'
+    echo "echo \"modes: \$(stty -a | tr -s ' ;' '\n\n' | grep -x -E -- '-?(icanon|echo|isig|icrnl|ixon|opost|onlcr)' | tr '\n' ' ')\""
+    echo 'echo ended'
+    echo 'sleep 60'  # keeps the pane alive while it is read
+} >run.sh
+tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "sh $dir/run.sh"
+
+tmux_wait_for "Source File" || { fail "the form did not come up"; exit 1; }
+if [ "$when" = run ]; then
+    # Source File SRC.TXT, Source Page Length 2, Header Lines -1, Ctrl+Enter.
+    tmux_text "SRC.TXT"
+    tmux_keys Tab Tab
+    tmux_text "2  "
+    tmux_keys Tab Tab Tab Tab Tab Tab Tab Tab
+    tmux_keys -l -- "-1 "
+    tmux_keys C-j
+    tmux_wait_for "Processing page" || fail "the run did not start"
+    sleep 1
+    tmux_screen | grep -o 'Processing page *[0-9]*' || fail "no page counter"
+fi
+pid=$(cat "$dir/pid")
+kill -"$signal" "$pid"
+
+status=$((128 + $(kill -l "$signal")))
+tmux_wait_for "ended" 20 || fail "the program did not end after SIG$signal"
+tmux_screen | grep -qx "status=$status" ||
+    fail "the exit status is not $status: $(tmux_screen | grep status=)"
+[ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+[ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "still on the full-screen screen"
+[ "$(tmux_pane '#{keypad_cursor_flag}')" = 0 ] || fail "the keypad still transmits"
+modes=$(tmux_screen | grep '^modes:')
+for m in icanon echo isig icrnl ixon opost onlcr; do
+    [[ " $modes " == *" $m "* ]] || fail "tty mode $m is off after the end: $modes"
+done
+
+[ "$(stat -c '%s %Y %Z' SRC.TXT)" = "$before" ] || fail "the source was changed"
+if [ "$when" = form ]; then
+    cmp -s SRC.TXT SRC.copy || fail "the source was changed"
+    [ ! -e SRC.odd ] && [ ! -e SRC.evn ] || fail "page files were made without a run"
+else
+    [ -s SRC.odd ] && [ -s SRC.evn ] || fail "no pages were written before the signal"
+    # The run stopped part way: the last kept line is not there.
+    ! grep -q "kept 32768" SRC.evn || fail "the run went on to the end after SIG$signal"
+fi
+
+[ "$failures" -eq 0 ] || { tmux_screen >&2; exit 1; }
+echo "SIG$signal while the $when: ok"
