@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +30,16 @@ public:
     Bytes(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
 
     // A number in [lo, hi] from the next two bytes (0 once they run out).
+    // The top two bits choose how far from the range's start (or, for a
+    // range that holds negative numbers, from 0) the number may lie, so
+    // that small settings, where the page rules meet, come up often.
     int in_range(int lo, int hi) {
         unsigned v = next();
         v = v << 8 | next();
-        return lo + static_cast<int>(v % static_cast<unsigned>(hi - lo + 1));
+        static constexpr int kReach[] = {8, 64, 1024, 1 << 14};
+        const int k = static_cast<int>(v & 0x3FFF) % kReach[v >> 14];
+        const int x = lo < 0 ? (k % 2 != 0 ? -(k + 1) / 2 : k / 2) : lo + k;
+        return std::clamp(x, lo, hi);
     }
     std::uint8_t next() { return p_ < end_ ? *p_++ : 0; }
     const std::uint8_t* rest() const { return p_; }
@@ -143,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ignore_ff = flags & 1;
     s.output_ff = flags & 2;
     const std::string source = source_of(in.rest(), in.left(), flags & 4);
-    if (output_bound(source, s) > (std::size_t{3} << 20)) return -1;
+    if (output_bound(source, s) > (std::size_t{1} << 20)) return -1;
 
     const std::string src = folder + "/SRC.TXT";
     write_all(src, source);
