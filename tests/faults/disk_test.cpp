@@ -55,7 +55,6 @@ TEST_P(FullDeviceTest, RunStopsAndTellsAndLosesNothing) {
     const model::Settings settings{.first_page = 3};
     const model::PageFiles want = model::expected_pages(source, settings);
 
-    model::apply(settings);
     const Settings before{"SRC.TXT", settings};
     const int result = run("SRC.TXT", settings);
     expect_told_and_kept(result, c.message, before, "SRC.TXT", source);
