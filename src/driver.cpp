@@ -112,6 +112,14 @@ int open_files() {
             close_streams();
             return -1;
         }
+        // Both names leading to one file would write the even pages over
+        // the odd ones.
+        if (k == 1 && same_file(odd_id, even_id)) {
+            for (int m = 0; m <= k; ++m) ::close(fds[m]);
+            report("The page files are one file: ", names[k]);
+            close_streams();
+            return -1;
+        }
     }
     for (int k = 0; k < 2; ++k) {
         files[k]->attach(fds[k]);

@@ -71,8 +71,8 @@ TEST_F(FaultTest, SourceRemovedWhileBeingRead) {
     EXPECT_TRUE(read_file(path("SRC.evn")) == want.even);
 }
 
-// Page files that lead back to the source are neither created nor emptied,
-// and the other page file keeps what it held.
+// Page files that lead back to the source, or to each other, are neither
+// created nor emptied, and the other page file keeps what it held.
 struct SelfOverwrite {
     const char* name;
     const char* source;
@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         SelfOverwrite{"AbsoluteLinkAsOddFile", "sub/SRC.TXT", "sub/SRC.odd", "", false,
                       "sub/SRC.evn", "Won't overwrite the source file sub/SRC.odd"},
         SelfOverwrite{"LinkToALinkAsOddFile", "SRC.TXT", "SRC.odd", "sub/hop", false,
-                      "SRC.evn", "Won't overwrite the source file SRC.odd"}),
+                      "SRC.evn", "Won't overwrite the source file SRC.odd"},
+        SelfOverwrite{"OddFileIsTheEvenFile", "SRC.TXT", "SRC.odd", "SRC.evn", false,
+                      "SRC.evn", "The page files are one file: SRC.odd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
