@@ -87,6 +87,7 @@ public:
 
     void attach(int fd);
     bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
 
     // Writes what is buffered and closes; returns 0 or the errno of the
     // first write or close error of the stream's life.

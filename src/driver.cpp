@@ -76,8 +76,8 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 // Empties a page file that already held something.
-bool truncate(int fd, const struct stat& identity) {
-    return !S_ISREG(identity.st_mode) || identity.st_size == 0 || ::ftruncate(fd, 0) == 0;
+bool empty_out(const PageFile& file, const struct stat& identity) {
+    return !S_ISREG(identity.st_mode) || identity.st_size == 0 || ::ftruncate(file.fd(), 0) == 0;
 }
 
 int open_files() {
@@ -98,32 +98,27 @@ int open_files() {
     const char* names[] = {even_name, odd_name};
     struct stat* ids[] = {&even_id, &odd_id};
     PageFile* files[] = {&even_file, &odd_file};
-    int fds[] = {-1, -1};
     for (int k = 0; k < 2; ++k) {
-        fds[k] = open_page_file(names[k], *ids[k]);
-        if (fds[k] < 0) {
-            if (k == 1) ::close(fds[0]);
+        const int fd = open_page_file(names[k], *ids[k]);
+        if (fd < 0) {
             file_error(names[k]);
             return -1;
         }
+        files[k]->attach(fd);
         if (same_file(*ids[k], source_id)) {
-            for (int m = 0; m <= k; ++m) ::close(fds[m]);
             report("Won't overwrite the source file ", names[k]);
             close_streams();
             return -1;
         }
-        // Both names leading to one file would write the even pages over
-        // the odd ones.
-        if (k == 1 && same_file(odd_id, even_id)) {
-            for (int m = 0; m <= k; ++m) ::close(fds[m]);
-            report("The page files are one file: ", names[k]);
-            close_streams();
-            return -1;
-        }
+    }
+    // Two names for one file would write the even pages over the odd ones.
+    if (S_ISREG(odd_id.st_mode) && same_file(odd_id, even_id)) {
+        report("The page files are one file: ", odd_name);
+        close_streams();
+        return -1;
     }
     for (int k = 0; k < 2; ++k) {
-        files[k]->attach(fds[k]);
-        if (!truncate(fds[k], *ids[k])) {
+        if (!empty_out(*files[k], *ids[k])) {
             report("Can't write ", names[k], errno);
             close_streams();
             return -1;
