@@ -3,10 +3,11 @@
 #
 #   colours   the program's four attributes in 16 colours, in 8 and without colour
 #   keys      Ctrl+Enter (C-Enter and C-j), Enter, Esc alone, with tmux's
-#             extended-keys off and on
+#             extended-keys off and on; the bell
 #   restore   the terminal after a normal end: cursor shown, normal screen,
 #             cooked tty modes, modified-key reports off
-#   sigterm   the same after SIGTERM while waiting for a key and while running
+#   signals   the same after SIGTERM while waiting for a key and while running,
+#             and after a crash (SIGABRT)
 #   hangup    a closed terminal ends the program, with or without SIGHUP
 #   screen    a too small terminal gets a notice and the screen comes back;
 #             Ctrl+L redraws and is not a key
@@ -45,6 +46,11 @@ stty sane
 echo "first=\$first"
 EOF
     echo "sh $(tmux_dir)/run.sh"
+}
+
+# While the probe runs: the terminal is in the modes that the end must undo.
+expect_taken_over() {
+    [ "$(tmux_pane '#{alternate_on} #{cursor_flag}')" = "1 0" ] || fail "the probe did not take the terminal over"
 }
 
 # The checks after the probe has ended with STATUS.
@@ -124,26 +130,41 @@ keys)
         tmux_screen | grep -q "key 8: 0F00" || fail "Shift+Tab"
         tmux_screen | grep -q "key 9: 0E08" || fail "Backspace"
         tmux_screen | grep -q "key 10: 4800" || fail "Up"
+        [ "$(tmux_pane '#{window_bell_flag}')" = 0 ] || fail "a bell before putch(7)"
+        tmux_keys F2
+        tmux_wait_for "key 12: 3C00" || fail "F2"
+        [ "$(tmux_pane '#{window_bell_flag}')" = 1 ] || fail "putch(7) did not sound the bell"
         tmux_kill
     done ;;
 restore)
     tmux_start "$(after_script 1071)"
     tmux_wait_for "ready" || fail "the probe did not start"
+    expect_taken_over
     tmux_keys q
     expect_restored 0 ;;
-sigterm)
-    for mode in waiting running; do
-        if [ "$mode" = waiting ]; then
+signals)
+    for mode in waiting running abort; do
+        case $mode in
+        waiting)
             tmux_start "$(after_script)"
             tmux_wait_for "ready" || { fail "the probe did not start"; continue; }
-        else
+            expect_taken_over
+            kill -TERM "$(probe_pid)"
+            expect_restored 143 ;;
+        running)
             tmux_start "$(after_script --run)"
             tmux_wait_for "pages/s" 30 || { fail "the probe did not run"; continue; }
             tmux_screen | grep -o '[0-9]* pages/s' | sed 's/^/page counter: /'
-        fi
-        kill -TERM "$(probe_pid)"
-        expect_restored 143
-        tmux_kill
+            expect_taken_over
+            kill -TERM "$(probe_pid)"
+            expect_restored 143 ;;
+        abort)
+            tmux_start "$(after_script --abort)"
+            tmux_wait_for "ready" || { fail "the probe did not start"; continue; }
+            expect_taken_over
+            tmux_keys a
+            expect_restored 134 ;;
+        esac
     done ;;
 hangup)
     # With SIGHUP, and with SIGHUP ignored, so that only reading finds the end.

@@ -5,7 +5,9 @@
 //                          default 011B, Esc), then ends normally
 //   console_probe --run    writes a page counter as fast as it can until a
 //                          quit request, then quits; shows the rate
+//   console_probe --abort  aborts (SIGABRT) at the first key
 //
+// F2 sounds the bell (putch(7)).
 // It hides the cursor and leaves it hidden, so that a test sees the console
 // give the terminal back by itself.
 #include <unistd.h>
@@ -51,8 +53,10 @@ int run_counter() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool run = argc > 1 && std::strcmp(argv[1], "--run") == 0;
-    const int quit = argc > 1 && !run ? static_cast<int>(std::strtol(argv[1], nullptr, 16)) : console::kKeyEsc;
+    const char* arg = argc > 1 ? argv[1] : "011B";
+    const bool run = std::strcmp(arg, "--run") == 0;
+    const bool abort = std::strcmp(arg, "--abort") == 0;
+    const int quit = static_cast<int>(std::strtol(arg, nullptr, 16));
     if (const int status = console::start(); status != 0) return status;
     if (console::video_mode() != console::kMonoText) console::textmode(console::kColourText);
     console::textattr(console::kAttrNormal);
@@ -72,7 +76,9 @@ int main(int argc, char** argv) {
         const int key = console::bioskey(0);
         console::gotoxy(1, 7 + (n - 1) % 18);
         console::cprintf("key %d: %04X   ", n, key);
+        if (abort) std::abort();
         if (key == quit) break;
+        if (key == 0x3C00) console::putch(7);
     }
     console::flush();
     console::finish();
