@@ -102,7 +102,6 @@ void install_signals() {
     sigemptyset(&quit.sa_mask);
     for (int sig : kQuitSignals) sigaddset(&quit.sa_mask, sig);
     for (int i = 0; i < 4; ++i) {
-        sigaction(kQuitSignals[i], nullptr, &t.previous_quit[i]);
         // A signal ignored by whoever started us (nohup, a background job) stays ignored.
         if (t.previous_quit[i].sa_handler != SIG_IGN) sigaction(kQuitSignals[i], &quit, nullptr);
     }
@@ -115,7 +114,15 @@ void install_signals() {
     crash.sa_handler = on_crash_signal;
     crash.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&crash.sa_mask);
-    for (int i = 0; i < 4; ++i) sigaction(kCrashSignals[i], &crash, &t.previous_crash[i]);
+    for (int sig : kCrashSignals) sigaction(sig, &crash, nullptr);
+}
+
+// The handlers as they were before curses, which puts its own on some.
+void save_signals() {
+    for (int i = 0; i < 4; ++i) {
+        sigaction(kQuitSignals[i], nullptr, &t.previous_quit[i]);
+        sigaction(kCrashSignals[i], nullptr, &t.previous_crash[i]);
+    }
 }
 
 void restore_signals() {
@@ -161,6 +168,7 @@ int start() {
     if (const int status = check_terminal(term); status != 0) return status;
     if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return fail("%s: the terminal's modes cannot be read");
 
+    save_signals();
     t.screen = newterm(term, stdout, stdin);
     if (t.screen == nullptr) return fail("%s: the terminal type \"%s\" cannot be used", term);
     set_term(t.screen);

@@ -49,8 +49,19 @@ EOF
 }
 
 # While the probe runs: the terminal is in the modes that the end must undo.
+# Raw input: Enter and Ctrl+J stay apart (no CR to LF), Ctrl+S and Ctrl+Q are
+# keys (no flow control), Ctrl+C is a key (no signal from the keyboard).
+modes_of() {
+    stty -F "$1" -a | tr -s ' ;' '\n\n' | grep -x -E -- '-?(icanon|echo|isig|icrnl|ixon|opost|onlcr)' | tr '\n' ' '
+}
+
 expect_taken_over() {
+    local modes m
     [ "$(tmux_pane '#{alternate_on} #{cursor_flag}')" = "1 0" ] || fail "the probe did not take the terminal over"
+    modes=$(modes_of "$(tmux_pane '#{pane_tty}')")
+    for m in -icanon -echo -isig -icrnl -ixon; do
+        [[ " $modes " == *" $m "* ]] || fail "tty mode ${m#-} is on while the probe runs: $modes"
+    done
 }
 
 # The checks after the probe has ended with STATUS.
