@@ -53,6 +53,7 @@ struct Terminal {
 };
 
 Terminal t;
+
 alignas(16) char crash_stack[64 * 1024];
 
 int fail(const char* what, const char* term = "") {
@@ -63,12 +64,18 @@ int fail(const char* what, const char* term = "") {
 
 void on_quit_signal(int sig) { quit_signal = sig; }
 
-void on_crash_signal(int sig) {
+// Gives the terminal back, then lets the signal do what it did before we
+// came: a fault comes back when the handler returns (so a sanitizer's
+// handler still sees it where it happened); a signal sent (abort(), kill)
+// is sent again.
+void on_crash_signal(int sig, siginfo_t* info, void*) {
     if (active) {
         [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, reset_bytes, reset_length);
         tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     }
-    raise(sig);  // the handler was reset to the default action on entry
+    for (int i = 0; i < 4; ++i)
+        if (kCrashSignals[i] == sig) sigaction(sig, &t.previous_crash[i], nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
 void add_reset(const char* bytes) {
@@ -111,8 +118,8 @@ void install_signals() {
     stack.ss_size = sizeof crash_stack;
     sigaltstack(&stack, nullptr);  // so that a stack overflow can still restore the tty
     struct sigaction crash {};
-    crash.sa_handler = on_crash_signal;
-    crash.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    crash.sa_sigaction = on_crash_signal;
+    crash.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&crash.sa_mask);
     for (int sig : kCrashSignals) sigaction(sig, &crash, nullptr);
 }
