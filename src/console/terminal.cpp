@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "console/console.h"
 #include "console/keys.h"
@@ -78,8 +79,14 @@ void on_crash_signal(int sig, siginfo_t* info, void*) {
     if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
+// A string capability of the terminal set up by setupterm(), or null.
+const char* capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
 void add_reset(const char* bytes) {
-    if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
+    if (bytes == nullptr) return;
     const std::size_t n = std::strlen(bytes);
     if (reset_length + n > sizeof reset_bytes) return;
     std::memcpy(reset_bytes + reset_length, bytes, n);
@@ -91,10 +98,7 @@ void add_reset(const char* bytes) {
 void prepare_reset() {
     reset_length = 0;
     add_reset(kOtherKeysOff);
-    add_reset(tigetstr(const_cast<char*>("sgr0")));
-    add_reset(tigetstr(const_cast<char*>("cnorm")));
-    add_reset(tigetstr(const_cast<char*>("rmkx")));
-    add_reset(tigetstr(const_cast<char*>("rmcup")));
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_reset(capability(name));
 }
 
 void write_out(const char* bytes) {
@@ -152,9 +156,7 @@ int check_terminal(const char* term) {
         if (error == -1) return fail("%s: the terminal database (terminfo) cannot be found");
         return fail("%s: the terminal type \"%s\" is unknown: set TERM to your terminal's type", term);
     }
-    const bool can_place = tigetstr(const_cast<char*>("cup")) != nullptr &&
-                           tigetstr(const_cast<char*>("cup")) != reinterpret_cast<char*>(-1);
-    if (!can_place) {
+    if (capability("cup") == nullptr) {
         del_curterm(cur_term);
         return fail("%s: the terminal type \"%s\" cannot place the cursor: a full-screen terminal is needed",
                     term);
@@ -215,7 +217,7 @@ void finish() {
     curs_set(1);
     write_out(kOtherKeysOff);
     endwin();
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     active = 0;
     restore_signals();
     delscreen(t.screen);
