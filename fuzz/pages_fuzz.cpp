@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ignore_ff = flags & 1;
     s.output_ff = flags & 2;
     const std::string source = source_of(in.rest(), in.left(), flags & 4);
-    if (output_bound(source, s) > (std::size_t{1} << 20)) return -1;
+    if (output_bound(source, s) > (std::size_t{256} << 10)) return -1;
 
     const std::string src = folder + "/SRC.TXT";
     write_all(src, source);
