@@ -24,19 +24,29 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Starts the program in the test's folder, with SOURCE_BYTES as SRC.TXT.
+# Starts the program in the test's folder, with SOURCE_BYTES as SRC.TXT.  The
+# shell around it writes the exit status to the file "status" there: tmux
+# 3.3a may leave a pane's command unreaped under load, so the pane's own
+# exit status is not to be relied on.
 start() {
-    tmux_start "exec '$duopager'"
+    tmux_start "'$duopager'; echo \$? >status"
     printf "$1" >"$(tmux_dir)/SRC.TXT"
     tmux_wait_for "$help" || fail "the form did not come up"
 }
 
 # The program has ended with status 0.
 expect_clean_end() {
-    tmux_wait_dead 20 || { fail "the program did not end"; tmux_screen >&2; return; }
-    local status
-    status=$(tmux_pane '#{pane_dead_status}')
-    [ "$status" = 0 ] || fail "exit status $status, not 0"
+    local file="$(tmux_dir)/status" tries=200
+    while [ ! -s "$file" ] && [ "$tries" -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    if [ ! -s "$file" ]; then
+        fail "the program did not end"
+        tmux_screen >&2
+    elif [ "$(cat "$file")" != 0 ]; then
+        fail "exit status $(cat "$file"), not 0"
+    fi
 }
 
 # The page file NAME holds exactly the bytes EXPECTED (a printf format).
