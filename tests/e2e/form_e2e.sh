@@ -69,7 +69,7 @@ case $what in
         tmux_text "SRC.TXT"; tmux_keys Tab Tab
         tmux_text "3"; tmux_keys DC Tab          # page length 3
         tmux_text "2"; tmux_keys Tab Tab         # odd pages shifted right by 2
-        tmux_keys -l -- "-1"; tmux_keys Tab Tab  # even pages cut by 1 column
+        tmux_text "-1"; tmux_keys Tab Tab  # even pages cut by 1 column
         tmux_text "5"; tmux_keys Tab             # odd page number after 5 characters
         tmux_text "1"; tmux_keys Tab             # on the first line
         tmux_text "2"; tmux_keys Tab             # even page number after 2 characters

@@ -28,7 +28,10 @@
 #                              screen to stderr and returns 1
 #   tmux_wait_dead [SECS]      poll until the pane's command has ended
 #   tmux_pane FORMAT           a pane format, e.g. '#{cursor_flag}',
-#                              '#{alternate_on}', '#{pane_dead_status}'
+#                              '#{alternate_on}'.  Not '#{pane_dead_status}'
+#                              for an exit status: under load tmux sometimes
+#                              never collects it; have the pane's shell print
+#                              the status instead
 #   tmux_resize COLS ROWS      resize the window
 #   tmux_kill                  kill the server now
 #   tmux_dir                   a temporary folder of the test (also the pane's
@@ -70,7 +73,7 @@ tmux_start() {
 }
 
 tmux_keys() { _tmux send-keys "$@"; }
-tmux_text() { _tmux send-keys -l "$1"; }
+tmux_text() { _tmux send-keys -l -- "$1"; }
 tmux_screen() { _tmux capture-pane -p; }
 tmux_screen_colours() { _tmux capture-pane -p -e; }
 tmux_pane() { _tmux display-message -p "$1"; }
