@@ -54,7 +54,7 @@ private:
 // hi * 256 + lo + 1 times, so that short inputs can make lines far longer
 // than the reader's line buffer.
 constexpr std::uint8_t kRun = 0xFF;
-constexpr std::size_t kMaxSource = 1 << 20;
+constexpr std::size_t kMaxSource = 3 << 20;
 
 std::string source_of(const std::uint8_t* p, std::size_t n, bool runs) {
     std::string s;
@@ -71,7 +71,9 @@ std::string source_of(const std::uint8_t* p, std::size_t n, bool runs) {
     return s;
 }
 
-// A bound on the bytes the page files can receive, to keep each run short.
+// A bound on the bytes the page files can receive, to keep each run short
+// while a source can still cross the reader's block and a page file its
+// buffer.
 std::size_t output_bound(const std::string& source, const Settings& s) {
     std::size_t breaks = 2;
     for (const char c : source) breaks += c == '\n' || c == '\f';
@@ -150,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ignore_ff = flags & 1;
     s.output_ff = flags & 2;
     const std::string source = source_of(in.rest(), in.left(), flags & 4);
-    if (output_bound(source, s) > (std::size_t{256} << 10)) return -1;
+    if (output_bound(source, s) > (std::size_t{3} << 20)) return -1;
 
     const std::string src = folder + "/SRC.TXT";
     write_all(src, source);
