@@ -56,7 +56,7 @@ void SourceFile::close() {
 }
 
 bool SourceFile::refill() {
-    if (ended_ || fd_ < 0) return false;
+    if (ended_ || fd_ < 0 || (stop_ && stop_())) return false;
     for (;;) {
         const ssize_t n = ::read(fd_, buf_, kBlock);
         if (n > 0) {

@@ -35,6 +35,10 @@ public:
     bool is_open() const { return fd_ >= 0; }
     void close();
 
+    // Ends the input at the next block once `requested` says so, so that a
+    // request to quit stops even a page that is one huge line.
+    void stop_when(bool (*requested)()) { stop_ = requested; }
+
     // The next byte of text, CR dropped, or kEnd at Ctrl+Z, the end of the
     // file or a read error.
     int get();
@@ -68,6 +72,7 @@ private:
     bool refill();
 
     int fd_ = -1;
+    bool (*stop_)() = nullptr;
     std::uint64_t block_ = 0;
     bool ended_ = false;  // Ctrl+Z, end of file or error seen: no more input
     int error_ = 0;

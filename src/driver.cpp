@@ -88,6 +88,7 @@ int open_files() {
         return -1;
     }
     source_file.attach(in);
+    source_file.stop_when(console::quit_requested);
     in_ptr = &source_file;
 
     if (!page_file_name(filename, "evn", even_name, sizeof even_name) ||
@@ -173,6 +174,8 @@ int run_pages() {
         more = copy_page();
         if (run_failed()) return kJobFailed;
     }
+    // A quit request ends the input early: the last page is not the end.
+    if (console::quit_requested()) return kJobQuit;
     console::flush();
     return kJobDone;
 }

@@ -114,6 +114,16 @@ TEST_F(DriverTest, EmptyNameCannotBeOpened) {
     EXPECT_EQ(status_line(), "Can't open " + std::string(67, ' '));
 }
 
+// A quit request stops the run before the next page and closes the files.
+TEST_F(DriverTest, QuitRequestStopsTheRun) {
+    console::memory::set_quit_requested(true);
+    page = 5;
+    EXPECT_EQ(run("a\nb\n"), kJobQuit);
+    EXPECT_EQ(page, 5);
+    EXPECT_EQ(in_ptr, nullptr);
+    EXPECT_EQ(read_file(path("SRC.TXT")), "a\nb\n");
+}
+
 // A retry after a failure opens all three files afresh and runs.
 TEST_F(DriverTest, RetryAfterFailureRuns) {
     set_source_name(path("MISSING"));

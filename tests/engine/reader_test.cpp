@@ -98,5 +98,19 @@ TEST_F(ReaderTest, LinesAcrossBlocksStayWhole) {
     EXPECT_EQ(got, expected);
 }
 
+// A quit request ends the input at the next block, even inside a line.
+TEST_F(ReaderTest, QuitRequestEndsTheInputAtTheNextBlock) {
+    write_file(path("in"), std::string(3 * SourceFile::kBlock, 'x'));
+    source.attach(::open(path("in").c_str(), O_RDONLY));
+    static int asked;
+    asked = 0;
+    source.stop_when([] { return ++asked > 1; });
+    in_ptr = &source;
+    EXPECT_EQ(get_line(line), kEndOfInput);
+    EXPECT_EQ(line.offset + line.length, SourceFile::kBlock);
+    source.stop_when(nullptr);
+    source.close();
+}
+
 }  // namespace
 }  // namespace duopager::testing
