@@ -40,13 +40,21 @@ void report(const char* what, const char* name, int error = 0) {
     beep();
 }
 
-void close_streams() {
+// Closes the three files; false when a page file could not be written out,
+// with the error reported if `tell` (a run that failed has said why already).
+bool close_files(bool tell) {
     source_file.close();
-    even_file.close();
-    odd_file.close();
+    const int even_error = even_file.close();
+    const int odd_error = odd_file.close();
     in_ptr = nullptr;
     out_ptr = odd_ptr = outptr = nullptr;
+    if (tell && even_error != 0)
+        report("Can't write ", even_name, even_error);
+    else if (tell && odd_error != 0)
+        report("Can't write ", odd_name, odd_error);
+    return even_error == 0 && odd_error == 0;
 }
+
 
 // Opens the source for reading; a directory cannot be read as a file.
 int open_source(struct stat& identity) {
@@ -108,20 +116,20 @@ int open_files() {
         files[k]->attach(fd);
         if (same_file(*ids[k], source_id)) {
             report("Won't overwrite the source file ", names[k]);
-            close_streams();
+            close_files(false);
             return -1;
         }
     }
     // Two names for one file would write the even pages over the odd ones.
     if (S_ISREG(odd_id.st_mode) && same_file(odd_id, even_id)) {
         report("The page files are one file: ", odd_name);
-        close_streams();
+        close_files(false);
         return -1;
     }
     for (int k = 0; k < 2; ++k) {
         if (!empty_out(*files[k], *ids[k])) {
             report("Can't write ", names[k], errno);
-            close_streams();
+            close_files(false);
             return -1;
         }
     }
@@ -143,21 +151,6 @@ bool run_failed() {
         }
     }
     return false;
-}
-
-// Closes the three files; false when a page file could not be written out,
-// with the error reported if `tell` (a run that failed has said why already).
-bool close_files(bool tell) {
-    source_file.close();
-    const int even_error = even_file.close();
-    const int odd_error = odd_file.close();
-    in_ptr = nullptr;
-    out_ptr = odd_ptr = outptr = nullptr;
-    if (tell && even_error != 0)
-        report("Can't write ", even_name, even_error);
-    else if (tell && odd_error != 0)
-        report("Can't write ", odd_name, odd_error);
-    return even_error == 0 && odd_error == 0;
 }
 
 int run_pages() {
@@ -197,7 +190,7 @@ void show_msg(const char* text) {
 
 void file_error(const char* name) {
     report("Can't open ", name);
-    close_streams();
+    close_files(false);
 }
 
 bool page_file_name(const char* source, const char* ext, char* out, std::size_t size) {
