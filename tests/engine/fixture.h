@@ -8,12 +8,10 @@
 #include <string>
 
 #include "console/memory.h"
+#include "files.h"
 #include "job.h"
 
 namespace duopager::testing {
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 class JobTest : public ::testing::Test {
 protected:

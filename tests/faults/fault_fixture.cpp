@@ -8,8 +8,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "console/console.h"
 #include "console/memory.h"
@@ -36,18 +34,6 @@ extern "C" void __wrap__ZN7console7cprintfEPKcz(const char* fmt, ...) {
 }
 
 namespace duopager::faults {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool Settings::operator==(const Settings& o) const {
     const model::Settings& a = values;

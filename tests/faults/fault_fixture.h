@@ -12,12 +12,13 @@
 #include <functional>
 #include <string>
 
+#include "files.h"
 #include "page_model.h"
 
 namespace duopager::faults {
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
+using ::duopager::testing::read_file;
+using ::duopager::testing::write_file;
 
 // Every setting of the job state and the source name: what the form shows.
 struct Settings {
