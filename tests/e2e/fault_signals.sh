@@ -12,11 +12,6 @@ tmux_require
 program=$1
 signal=$2
 when=$3
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 tmux_start "sleep 600"  # the server and its folder; the program's pane comes below
 dir=$(tmux_dir)
@@ -45,7 +40,7 @@ before=$(stat -c '%s %Y %Z' SRC.TXT)
 } >run.sh
 tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "sh $dir/run.sh"
 
-tmux_wait_for "Source File" || { fail "the form did not come up"; exit 1; }
+tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
 if [ "$when" = run ]; then
     # Source File SRC.TXT, Source Page Length 2, Header Lines -1, Ctrl+Enter.
     tmux_text "SRC.TXT"
@@ -54,34 +49,28 @@ if [ "$when" = run ]; then
     tmux_keys Tab Tab Tab Tab Tab Tab Tab Tab
     tmux_keys -l -- "-1 "
     tmux_keys C-j
-    tmux_wait_for "Processing page" || fail "the run did not start"
+    tmux_wait_for "Processing page" || tmux_fail "the run did not start"
     sleep 1
-    tmux_screen | grep -o 'Processing page *[0-9]*' || fail "no page counter"
+    tmux_screen | grep -o 'Processing page *[0-9]*' || tmux_fail "no page counter"
 fi
 pid=$(cat "$dir/pid")
 kill -"$signal" "$pid"
 
 status=$((128 + $(kill -l "$signal")))
-tmux_wait_for "ended" 20 || fail "the program did not end after SIG$signal"
+tmux_wait_for "ended" 20 || tmux_fail "the program did not end after SIG$signal"
 tmux_screen | grep -qx "status=$status" ||
-    fail "the exit status is not $status: $(tmux_screen | grep status=)"
-[ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
-[ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "still on the full-screen screen"
-[ "$(tmux_pane '#{keypad_cursor_flag}')" = 0 ] || fail "the keypad still transmits"
-modes=$(tmux_screen | grep '^modes:')
-for m in icanon echo isig icrnl ixon opost onlcr; do
-    [[ " $modes " == *" $m "* ]] || fail "tty mode $m is off after the end: $modes"
-done
+    tmux_fail "the exit status is not $status: $(tmux_screen | grep status=)"
+tmux_check_restored
 
-[ "$(stat -c '%s %Y %Z' SRC.TXT)" = "$before" ] || fail "the source was changed"
+[ "$(stat -c '%s %Y %Z' SRC.TXT)" = "$before" ] || tmux_fail "the source was changed"
 if [ "$when" = form ]; then
-    cmp -s SRC.TXT SRC.copy || fail "the source was changed"
-    [ ! -e SRC.odd ] && [ ! -e SRC.evn ] || fail "page files were made without a run"
+    cmp -s SRC.TXT SRC.copy || tmux_fail "the source was changed"
+    [ ! -e SRC.odd ] && [ ! -e SRC.evn ] || tmux_fail "page files were made without a run"
 else
-    [ -s SRC.odd ] && [ -s SRC.evn ] || fail "no pages were written before the signal"
+    [ -s SRC.odd ] && [ -s SRC.evn ] || tmux_fail "no pages were written before the signal"
     # The run stopped part way: the last kept line is not there.
-    ! grep -q "kept 32768" SRC.evn || fail "the run went on to the end after SIG$signal"
+    ! grep -q "kept 32768" SRC.evn || tmux_fail "the run went on to the end after SIG$signal"
 fi
 
-[ "$failures" -eq 0 ] || { tmux_screen >&2; exit 1; }
+[ "$TMUX_FAILURES" -eq 0 ] || { tmux_screen >&2; exit 1; }
 echo "SIG$signal while the $when: ok"

@@ -13,11 +13,6 @@ tmux_require
 
 program=$1
 case=$2
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 tmux_start "sleep 600"  # the server and its folder; the program's pane comes below
 dir=$(tmux_dir)
@@ -48,21 +43,16 @@ fi
 } >run.sh
 tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "bash $dir/run.sh"
 
-tmux_wait_for "Source File" || { fail "the form did not come up"; exit 1; }
+tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
 tmux_text "SRC.TXT"
 tmux_keys C-j
-tmux_wait_for "$message" 20 || fail "the write error was not reported"
-tmux_wait_for "Source File" || fail "the form is not back"
+tmux_wait_for "$message" 20 || tmux_fail "the write error was not reported"
+tmux_wait_for "Source File" || tmux_fail "the form is not back"
 tmux_keys Escape
-tmux_wait_for "ended" 20 || fail "the program did not end after Esc"
-tmux_screen | grep -qx "status=0" || fail "the exit status is not 0: $(tmux_screen | grep status=)"
-[ "$(tmux_pane '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
-[ "$(tmux_pane '#{alternate_on}')" = 0 ] || fail "still on the full-screen screen"
-modes=$(tmux_screen | grep '^modes:')
-for m in icanon echo isig icrnl ixon opost onlcr; do
-    [[ " $modes " == *" $m "* ]] || fail "tty mode $m is off after the end: $modes"
-done
-cmp -s SRC.TXT SRC.copy || fail "the source was changed"
+tmux_wait_for "ended" 20 || tmux_fail "the program did not end after Esc"
+tmux_screen | grep -qx "status=0" || tmux_fail "the exit status is not 0: $(tmux_screen | grep status=)"
+tmux_check_restored --no-keypad
+cmp -s SRC.TXT SRC.copy || tmux_fail "the source was changed"
 
-[ "$failures" -eq 0 ] || { tmux_screen >&2; exit 1; }
+[ "$TMUX_FAILURES" -eq 0 ] || { tmux_screen >&2; exit 1; }
 echo "$case: ok"

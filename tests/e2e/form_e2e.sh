@@ -16,13 +16,7 @@ tmux_require
 
 duopager=$(realpath "$1")
 what=$2
-failures=0
 help="Press Esc to QUIT.   Press Ctrl+Return to CONTINUE"
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # Starts the program in the test's folder, with SOURCE_BYTES as SRC.TXT.  The
 # shell around it writes the exit status to the file "status" there: tmux
@@ -31,7 +25,7 @@ fail() {
 start() {
     tmux_start "'$duopager'; echo \$? >status"
     printf "$1" >"$(tmux_dir)/SRC.TXT"
-    tmux_wait_for "$help" || fail "the form did not come up"
+    tmux_wait_for "$help" || tmux_fail "the form did not come up"
 }
 
 # The program has ended with status 0.
@@ -42,10 +36,10 @@ expect_clean_end() {
         tries=$((tries - 1))
     done
     if [ ! -s "$file" ]; then
-        fail "the program did not end"
+        tmux_fail "the program did not end"
         tmux_screen >&2
     elif [ "$(cat "$file")" != 0 ]; then
-        fail "exit status $(cat "$file"), not 0"
+        tmux_fail "exit status $(cat "$file"), not 0"
     fi
 }
 
@@ -54,9 +48,9 @@ expect_file() {
     local file="$(tmux_dir)/$1"
     printf "$2" >"$(tmux_dir)/expected"
     if [ ! -f "$file" ]; then
-        fail "$1 was not written"
+        tmux_fail "$1 was not written"
     elif ! cmp -s "$file" "$(tmux_dir)/expected"; then
-        fail "$1 differs: $(od -c "$file" | head -20)"
+        tmux_fail "$1 differs: $(od -c "$file" | head -20)"
     fi
 }
 
@@ -76,10 +70,10 @@ case $what in
         tmux_text "1"; tmux_keys Tab             # one header line
         tmux_text "n"; tmux_keys Tab             # blank lines instead of a form feed
         tmux_text "1"                            # one footer line
-        tmux_wait_for "Footer Lines         :1" || fail "the last value is not shown"
-        tmux_wait_for "Use FORM FEED in Output (Y/N)? :N" || fail "n is not shown as N"
-        [ "$(row 9 | cut -c22-23)" = "4 " ] || fail "tab value changed: $(row 9)"
-        [ "$(row 9 | cut -c74-76)" = "-1" ] || fail "even indentation not shown: $(row 9)"
+        tmux_wait_for "Footer Lines         :1" || tmux_fail "the last value is not shown"
+        tmux_wait_for "Use FORM FEED in Output (Y/N)? :N" || tmux_fail "n is not shown as N"
+        [ "$(row 9 | cut -c22-23)" = "4 " ] || tmux_fail "tab value changed: $(row 9)"
+        [ "$(row 9 | cut -c74-76)" = "-1" ] || tmux_fail "even indentation not shown: $(row 9)"
         tmux_keys C-j
         expect_clean_end
         expect_file SRC.odd '     1\r\n  L1\r\n  L2\r\n  L3\r\n\r\n     3\r\n  L7\r\n\r\n\r\n\r\n'
@@ -89,13 +83,13 @@ case $what in
         start 'a\nb\nc\nd\n'
         tmux_text "NOFILE.TXT"; tmux_keys Tab Tab
         tmux_text "3"; tmux_keys DC C-j
-        tmux_wait_for "Can't open NOFILE.TXT" || fail "no failure message"
+        tmux_wait_for "Can't open NOFILE.TXT" || tmux_fail "no failure message"
         # The form waits in the page length field, the message still shown.
-        [ "$(row 25)" = " Can't open NOFILE.TXT" ] || fail "status line: $(row 25)"
-        [ "$(row 7 | cut -c1-24)" = " Source Page Length :3  " ] || fail "page length lost: $(row 7)"
-        [ "$(row 5 | cut -c1-33)" = " Source File        :NOFILE.TXT  " ] || fail "name lost: $(row 5)"
+        [ "$(row 25)" = " Can't open NOFILE.TXT" ] || tmux_fail "status line: $(row 25)"
+        [ "$(row 7 | cut -c1-24)" = " Source Page Length :3  " ] || tmux_fail "page length lost: $(row 7)"
+        [ "$(row 5 | cut -c1-33)" = " Source File        :NOFILE.TXT  " ] || tmux_fail "name lost: $(row 5)"
         tmux_keys BTab
-        tmux_wait_for "$help" || fail "the help text did not come back after the first edit"
+        tmux_wait_for "$help" || tmux_fail "the help text did not come back after the first edit"
         tmux_keys BTab
         tmux_text "SRC.TXT"; tmux_keys DC DC DC C-j
         expect_clean_end
@@ -108,7 +102,7 @@ case $what in
         tmux_text "x"; tmux_keys Escape          # even with an invalid Y/N value
         expect_clean_end
         for f in SRC.odd SRC.evn; do
-            [ -e "$(tmux_dir)/$f" ] && fail "$f was written"
+            [ -e "$(tmux_dir)/$f" ] && tmux_fail "$f was written"
         done
         ;;
     *)
@@ -116,5 +110,5 @@ case $what in
         exit 2 ;;
 esac
 
-[ "$failures" -eq 0 ] || exit 1
+[ "$TMUX_FAILURES" -eq 0 ] || exit 1
 echo "ok: $what"

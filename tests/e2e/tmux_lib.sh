@@ -36,8 +36,21 @@
 #   tmux_kill                  kill the server now
 #   tmux_dir                   a temporary folder of the test (also the pane's
 #                              working folder), removed at exit
+#   tmux_fail MSG...           print "FAIL: MSG" to stderr and count it in
+#                              TMUX_FAILURES (0 at the start); the script goes
+#                              on, and fails at its end when the count is not 0
+#   tmux_check_restored [--no-keypad]
+#                              after the pane's program has ended: the terminal
+#                              is given back, that is the cursor shows, the
+#                              normal screen is on, the keypad is back in its
+#                              normal mode (not checked with --no-keypad), and
+#                              the screen's line "modes: ..." (the tty modes,
+#                              which the pane must print after the program)
+#                              holds icanon echo isig icrnl ixon opost onlcr.
+#                              Each check that fails is a tmux_fail
 
 TMUX_SOCKET=""
+TMUX_FAILURES=0
 TMUX_DIR=$(mktemp -d)
 trap _tmux_cleanup EXIT
 
@@ -143,4 +156,22 @@ tmux_look() {
             if (at > 0) { print look[at]; found = 1; exit }
         }
         END { if (!found) print "not on the screen" }'
+}
+
+tmux_fail() {
+    echo "FAIL: $*" >&2
+    TMUX_FAILURES=$((TMUX_FAILURES + 1))
+}
+
+tmux_check_restored() {
+    local modes m
+    [ "$(tmux_pane '#{cursor_flag}')" = 1 ] || tmux_fail "the cursor is still hidden"
+    [ "$(tmux_pane '#{alternate_on}')" = 0 ] || tmux_fail "still on the full-screen screen"
+    if [ "${1:-}" != --no-keypad ]; then
+        [ "$(tmux_pane '#{keypad_cursor_flag}')" = 0 ] || tmux_fail "the keypad still transmits"
+    fi
+    modes=$(tmux_screen | grep '^modes:')
+    for m in icanon echo isig icrnl ixon opost onlcr; do
+        [[ " $modes " == *" $m "* ]] || tmux_fail "tty mode $m is off after the end: $modes"
+    done
 }
