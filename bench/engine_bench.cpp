@@ -12,6 +12,7 @@
 #include "composer.h"
 #include "console/memory.h"
 #include "dosfile.h"
+#include "duplex_job.h"
 #include "job.h"
 #include "reader.h"
 #include "textgen.h"
@@ -43,13 +44,7 @@ int source_fd() {
 
 // The job of the page-production benchmark, on the memory source again.
 void start_job() {
-    reset_job();
-    page_length = 66;
-    odd_indent = 4;
-    even_indent = 8;
-    page_no_line = 1;
-    odd_col = 70;
-    even_col = 2;
+    bench::set_duplex_job();
     const int fd = ::dup(source_fd());
     ::lseek(fd, 0, SEEK_SET);
     source.attach(fd);
