@@ -124,6 +124,20 @@ bool is_text_byte(int unit) { return unit >= 0x20 && unit <= 0x7E; }
 int read_escape(Decoder& d) {
     const int first = next_unit(d);
     if (first == kNothing) return kKeyEsc;
+    // Alt with a key that is a sequence itself, as terminals that send Alt
+    // as an Esc prefix do (Alt+Up: Esc Esc [ A, or Esc then curses' KEY_UP):
+    // one key, never an Esc that would end the program.
+    if (first == 0x1B) {
+        const int second = next_unit(d);
+        if (second == kNothing) {
+            d.held = first;  // two Esc keys
+            return kKeyEsc;
+        }
+        d.held = second;
+        read_escape(d);
+        return kKeyOther;
+    }
+    if (first > 0xFF && first != KEY_RESIZE) return kKeyOther;
     if (!is_text_byte(first)) {
         d.held = first;
         return kKeyEsc;

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ByteCase{"CtrlEnterCsiU", "\x1b[13;5u", {kKeyCtrlEnter}},
         ByteCase{"UnknownSequenceIsOneKey", "\x1b[1;5Ax", {kKeyOther, 0x2D78}},
         ByteCase{"AltLetterIsOneKey", "\x1bxy", {kKeyOther, 0x1579}},
+        ByteCase{"AltArrowAsEscPrefixIsOneKey", "\x1b\x1b[Ax", {kKeyOther, 0x2D78}},
         ByteCase{"OverlongSequenceIsOneKey", "\x1b[1;2;3;4;5;6;7;8;9;10;11~a", {kKeyOther, 0x1E61}},
         ByteCase{"SequenceCutByControlByte", "\x1b[1\r", {kKeyOther, kKeyEnter}},
         ByteCase{"Utf8CharactersAreOneKeyEach", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" "a",
@@ -95,6 +96,9 @@ TEST(Keys, EscFollowedByAKeyAfterAPauseIsTwoKeys) {
     EXPECT_EQ(read_all({0x1b, kNothing, 'a'}), (std::vector<int>{kKeyEsc, 0x1E61}));
     EXPECT_EQ(read_all({0x1b, kNothing, 0x1b, '[', 'A'}), (std::vector<int>{kKeyEsc, kKeyUp}));
     EXPECT_EQ(read_all({0x1b, 'a'}), (std::vector<int>{kKeyOther}));  // together: Alt+a
+    // Together with a key that curses decoded: Alt+Up; a resize stays apart.
+    EXPECT_EQ(read_all({0x1b, KEY_UP, 'a'}), (std::vector<int>{kKeyOther, 0x1E61}));
+    EXPECT_EQ(read_all({0x1b, KEY_RESIZE}), (std::vector<int>{kKeyEsc, kResize}));
 }
 
 TEST(Keys, CursesCodes) {
