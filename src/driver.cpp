@@ -69,13 +69,16 @@ int open_source(struct stat& identity) {
 }
 
 // Opens a page file for writing without truncating it yet, so that a name
-// that leads back to the source is found before anything is lost.
+// that leads back to the source is found before anything is lost.  A FIFO
+// that nobody reads cannot be opened rather than waiting for a reader.
 int open_page_file(const char* name, struct stat& identity) {
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 && ::fstat(fd, &identity) != 0) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &identity) != 0) {
         ::close(fd);
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

@@ -1,4 +1,5 @@
 // The run driver: page file names, opening rules, the counter and errors.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -74,6 +75,9 @@ TEST_F(DriverTest, OpenFailuresAreReportedAndLoseNothing) {
         {"page file cannot be created",
          [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "R.evn"); },
          "R.TXT", "Can't open R.evn"},
+        {"page file is a FIFO that nobody reads",
+         [](const std::filesystem::path& d) { ::mkfifo((d / "R.evn").c_str(), 0666); }, "R.TXT",
+         "Can't open R.evn"},
         {"source has the page file's name", [](const std::filesystem::path&) {}, "R.odd",
          "Won't overwrite the source file R.odd"},
         {"page file is a hard link to the source",
