@@ -6,31 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace duopager {
 namespace {
 
-bool is_control(unsigned char c) { return c == kCr || c == kLf || c == kFf || c == kCtrlZ; }
-
 // The first CR, LF, FF or Ctrl+Z in [p, end), or end.
 const char* find_control(const char* p, const char* end) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8(kCr);
-    const __m128i lf = _mm_set1_epi8(kLf);
-    const __m128i ff = _mm_set1_epi8(kFf);
-    const __m128i sub = _mm_set1_epi8(kCtrlZ);
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, sub)));
-        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(mask);
-        p += 16;
-    }
-#endif
-    while (p < end && !is_control(static_cast<unsigned char>(*p))) ++p;
+    for (; end - p >= kControlStep; p += kControlStep)
+        if (const std::uint32_t mask = control_mask(p)) return p + __builtin_ctz(mask);
+    while (p < end && !is_control(*p)) ++p;
     return p;
 }
 

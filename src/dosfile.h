@@ -12,12 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "controls.h"
+
 namespace duopager {
 
-inline constexpr char kCr = '\r';
-inline constexpr char kLf = '\n';
-inline constexpr char kFf = '\f';
-inline constexpr char kCtrlZ = '\x1a';
 inline constexpr int kEnd = -1;  // get(): the input has ended
 
 class SourceFile {

@@ -58,25 +58,17 @@ Window window;
 // Bytes that copy_lines() may store past the end of what it commits.
 constexpr std::size_t kOverrun = kShortLine + 2;
 
-#if defined(__SSE2__)
-constexpr std::size_t kVector = 16;
-
-std::uint64_t control_mask(const char* s) {
-    const __m128i cr = _mm_set1_epi8(kCr);
-    const __m128i lf = _mm_set1_epi8(kLf);
-    const __m128i ff = _mm_set1_epi8(kFf);
-    const __m128i sub = _mm_set1_epi8(kCtrlZ);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, sub)));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
-}
-
 // One bit per control byte of the kScan bytes at `s`.
 std::uint64_t scan_mask(const char* s) {
-    return control_mask(s) | control_mask(s + kVector) << 16 | control_mask(s + 2 * kVector) << 32 |
-           control_mask(s + 3 * kVector) << 48;
+    static_assert(kScan == 4 * kControlStep);
+    constexpr int k = kControlStep;
+    return std::uint64_t{control_mask(s)} | std::uint64_t{control_mask(s + k)} << k |
+           std::uint64_t{control_mask(s + 2 * k)} << 2 * k |
+           std::uint64_t{control_mask(s + 3 * k)} << 3 * k;
 }
+
+#if defined(__SSE2__)
+constexpr std::size_t kVector = 16;
 
 void copy_vectors(const char* from, std::size_t size, char* to) {
     for (std::size_t k = 0; k < size; k += kVector)
@@ -90,14 +82,6 @@ void store_blanks(char* to, std::size_t count) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), blanks);
 }
 #else
-bool is_control(char c) { return c == kCr || c == kLf || c == kFf || c == kCtrlZ; }
-
-std::uint64_t scan_mask(const char* s) {
-    std::uint64_t mask = 0;
-    for (std::size_t k = 0; k < kScan; ++k) mask |= std::uint64_t{is_control(s[k])} << k;
-    return mask;
-}
-
 void copy_vectors(const char* from, std::size_t size, char* to) { std::memcpy(to, from, size); }
 void store_blanks(char* to, std::size_t count) { std::memset(to, ' ', count); }
 #endif

@@ -1,0 +1,40 @@
+// Finding the bytes that DOS text gives a meaning: CR, LF, FF and Ctrl+Z.
+// The source stream and the line reader both scan for them, sixteen bytes
+// at a time where the processor has SSE2.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace duopager {
+
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+inline constexpr char kFf = '\f';
+inline constexpr char kCtrlZ = '\x1a';
+
+inline bool is_control(char c) { return c == kCr || c == kLf || c == kFf || c == kCtrlZ; }
+
+inline constexpr int kControlStep = 16;  // bytes that control_mask() looks at
+
+// One bit per control byte among the kControlStep bytes at `s`.
+inline std::uint32_t control_mask(const char* s) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kFf)),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(kCtrlZ))));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+#else
+    std::uint32_t mask = 0;
+    for (int k = 0; k < kControlStep; ++k) mask |= std::uint32_t{is_control(s[k])} << k;
+    return mask;
+#endif
+}
+
+}  // namespace duopager
