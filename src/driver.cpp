@@ -27,8 +27,6 @@ PageFile odd_file;
 char even_name[kPageNameSize];
 char odd_name[kPageNameSize];
 
-void beep() { console::putch(7); }
-
 // A status-line message built from parts, cut to fit the line.
 void report(const char* what, const char* name, int error = 0) {
     char text[kPageNameSize + 160];  // show_msg cuts it to the line
@@ -36,8 +34,7 @@ void report(const char* what, const char* name, int error = 0) {
         std::snprintf(text, sizeof text, "%s%s: %s", what, name, std::strerror(error));
     else
         std::snprintf(text, sizeof text, "%s%s", what, name);
-    show_msg(text);
-    beep();
+    complain(text);
 }
 
 // Closes the three files; false when a page file could not be written out,
@@ -189,6 +186,13 @@ void show_msg(const char* text) {
     std::snprintf(line, sizeof line, "%s", text);
     console::cputs(line);
     console::textattr(console::kAttrValue);
+}
+
+void beep() { console::putch(7); }
+
+void complain(const char* text) {
+    show_msg(text);
+    beep();
 }
 
 void file_error(const char* name) {

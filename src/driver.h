@@ -16,6 +16,12 @@ inline constexpr int kJobQuit = 2;    // a termination request stopped the run
 // and leaves attribute 0x1F active.  Text beyond column 79 is cut.
 void show_msg(const char* text);
 
+// Sounds the console's bell.
+void beep();
+
+// show_msg(text) and a beep: how every complaint reaches the user.
+void complain(const char* text);
+
 // Reports that `name` cannot be opened, beeps and closes the streams.
 void file_error(const char* name);
 

@@ -1,6 +1,7 @@
 #include "form/fields.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "driver.h"
@@ -26,12 +27,14 @@ constexpr RangeRule kRangeRules[] = {
     {kPositive, 1, kNotPositive},
 };
 
-void complain(const char* text) {
-    show_msg(text);
-    console::putch(7);
-}
-
 }  // namespace
+
+void format_number(int value, int width, char* text) {
+    char wide[16];
+    std::snprintf(wide, sizeof wide, "%-*d", width, value);
+    wide[width] = '\0';  // a value wider than the field is cut, as the field shows it
+    std::memcpy(text, wide, static_cast<std::size_t>(width) + 1);
+}
 
 const char* check_number(const char* text, int mode, int& value) {
     int number = kNothingParsed;
@@ -52,8 +55,7 @@ bool check_yes_no(char* val) {
 
 int get_int(int x, int y, int& val, int width, int mode) {
     char text[kTextSize];
-    std::snprintf(text, sizeof text, "%-*d", width, val);
-    text[width] = '\0';  // a value wider than the field is cut, as the field shows it
+    format_number(val, width, text);
     for (;;) {
         const int key = get_string(x, y, text, width);
         if (key == console::kKeyEsc) return key;

@@ -29,6 +29,10 @@ int get_yn(int x, int y, char* val);
 
 // The checks behind them, without a screen.
 
+// A number field's text for `value`: left-justified, blank-padded and cut to
+// `width` (at most 4) characters; `text` holds width + 1 bytes.
+void format_number(int value, int width, char* text);
+
 // Parses a number field's text as a whole number with an optional sign and
 // nothing after it.  Returns the complaint, or nullptr with `value` set.
 const char* check_number(const char* text, int mode, int& value);

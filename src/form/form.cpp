@@ -21,11 +21,9 @@ namespace {
 void draw_value(const Field& f) {
     char text[16];
     if (f.editor == Editor::kNumber)
-        std::snprintf(text, sizeof text, "%-*d", f.width,
-                      f.number ? *f.number : static_cast<int>(*f.wide));
+        format_number(f.number ? *f.number : static_cast<int>(*f.wide), f.width, text);
     else
         std::snprintf(text, sizeof text, "%-*.*s", f.width, f.width, f.text);
-    text[f.width] = '\0';
     console::gotoxy(f.x, f.y);
     console::cputs(text);
 }
@@ -103,7 +101,7 @@ int get_info() {
         const Action action = action_of(key);
         if (action == Action::kAccept) return kFormAccepted;
         if (action == Action::kQuit) return kFormQuit;
-        if (action == Action::kRefuse) console::putch(7);
+        if (action == Action::kRefuse) beep();
         field = move_field(field, action);
     }
 }
