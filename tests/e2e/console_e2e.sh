@@ -32,7 +32,7 @@ after_script() {
     cat >"$(tmux_dir)/run.sh" <<EOF
 "$probe" $*
 echo "status=\$?"
-echo "modes: \$(stty -a | tr -s ' ;' '\n\n' | grep -x -E -- '-?(icanon|echo|isig|icrnl|ixon|opost|onlcr)' | tr '\n' ' ')"
+$(tmux_modes_line)
 stty raw -echo
 echo "byte?"
 first=\$(dd bs=1 count=1 2>/dev/null | od -An -tx1 | tr -d ' ')

@@ -34,7 +34,7 @@ before=$(stat -c '%s %Y %Z' SRC.TXT)
 {
     echo "sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$program\"'"
     echo 'echo "status=$?"'
-    echo "echo \"modes: \$(stty -a | tr -s ' ;' '\n\n' | grep -x -E -- '-?(icanon|echo|isig|icrnl|ixon|opost|onlcr)' | tr '\n' ' ')\""
+    tmux_modes_line
     echo 'echo ended'
     echo 'sleep 60'  # keeps the pane alive while it is read
 } >run.sh

@@ -37,7 +37,7 @@ fi
     echo "$limit"
     echo "\"$program\""
     echo 'echo "status=$?"'
-    echo "echo \"modes: \$(stty -a | tr -s ' ;' '\n\n' | grep -x -E -- '-?(icanon|echo|isig|icrnl|ixon|opost|onlcr)' | tr '\n' ' ')\""
+    tmux_modes_line
     echo 'echo ended'
     echo 'sleep 60'  # keeps the pane alive while it is read
 } >run.sh

@@ -48,9 +48,14 @@
 #                              which the pane must print after the program)
 #                              holds icanon echo isig icrnl ixon opost onlcr.
 #                              Each check that fails is a tmux_fail
+#   tmux_modes_line            the shell command that prints that "modes: ..."
+#                              line, for the script a pane runs after its program
 
 TMUX_SOCKET=""
 TMUX_FAILURES=0
+# The tty modes a program must leave on, as tmux_modes_line prints them.
+TMUX_COOKED_MODES="icanon echo isig icrnl ixon opost onlcr"
+
 TMUX_DIR=$(mktemp -d)
 trap _tmux_cleanup EXIT
 
@@ -163,6 +168,12 @@ tmux_fail() {
     TMUX_FAILURES=$((TMUX_FAILURES + 1))
 }
 
+tmux_modes_line() {
+    local pattern
+    pattern=$(echo "$TMUX_COOKED_MODES" | tr ' ' '|')
+    echo "echo \"modes: \$(stty -a | tr -s ' ;' '\\n\\n' | grep -x -E -- '-?($pattern)' | tr '\\n' ' ')\""
+}
+
 tmux_check_restored() {
     local modes m
     [ "$(tmux_pane '#{cursor_flag}')" = 1 ] || tmux_fail "the cursor is still hidden"
@@ -171,7 +182,7 @@ tmux_check_restored() {
         [ "$(tmux_pane '#{keypad_cursor_flag}')" = 0 ] || tmux_fail "the keypad still transmits"
     fi
     modes=$(tmux_screen | grep '^modes:')
-    for m in icanon echo isig icrnl ixon opost onlcr; do
+    for m in $TMUX_COOKED_MODES; do
         [[ " $modes " == *" $m "* ]] || tmux_fail "tty mode $m is off after the end: $modes"
     done
 }
