@@ -53,6 +53,15 @@ inline constexpr int kKeyF1 = 0x3B00;  // F1..F10 are 0x3B00..0x4400, F11 0x8500
 // A key that has no BIOS code of its own (an unknown escape sequence, a
 // character outside ASCII).  It is not printable, so an editor ends on it.
 inline constexpr int kKeyOther = 0x0000;
+// Ctrl+C: ends the program as SIGINT does.
+inline constexpr int kKeyCtrlC = 0x2E03;
+// A printable character beyond ASCII, typed or pasted in a UTF-8 terminal:
+// kKeyText plus its Unicode code point.
+inline constexpr int kKeyText = 0x01000000;
+constexpr bool is_text_key(int key) { return key >= kKeyText && key <= kKeyText + 0x10FFFF; }
+constexpr char32_t text_char(int key) { return static_cast<char32_t>(key - kKeyText); }
+// poll_key(): no key is waiting.
+inline constexpr int kNoKey = -1;
 
 // Start and end of the console's life.  start() takes over the terminal and
 // returns 0, or writes a clear sentence on standard error and returns a
@@ -66,11 +75,19 @@ void textmode(int mode);  // kColourText: 80 x 25 colour text mode
 void clrscr();            // blank the screen in the current attribute, cursor to (1, 1)
 void textattr(int attr);  // attribute for later output
 void gotoxy(int x, int y);
-void cputs(const char* s);  // written at the cursor, which advances
+// Written at the cursor, which advances one cell per character: a valid
+// UTF-8 sequence of a printable character takes one cell, any other byte one.
+void cputs(const char* s);
 void putch(int c);          // putch(7) sounds the bell and writes nothing
 void cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void _setcursortype(int shape);  // kNoCursor or kNormalCursor
 int bioskey(int cmd);            // bioskey(0): wait for a key and return its code
+// The next key if one is waiting (it is taken), else kNoKey; never waits.
+// A long run calls it to see the keys that stop or end it.
+int poll_key();
+// Whether the terminal has shown that it reports Ctrl+Return apart from
+// Return, so that the help line can name the key that really works.
+bool reports_ctrl_enter();
 int video_mode();                // kColourText or kMonoText
 
 // Make everything written so far visible now (the terminal console otherwise

@@ -86,4 +86,21 @@ int bioskey(int) {
     }
 }
 
+int poll_key() {
+    if (!tty::running()) return kNoKey;
+    for (;;) {
+        const int key = keys::read_key(decoder);
+        if (key == keys::kNothing) return kNoKey;
+        if (key == keys::kRedraw)
+            tty::redraw();
+        else if (key == keys::kResize)
+            tty::resized();
+        else
+            return key;
+    }
+}
+
+// Every terminal is taken to report Ctrl+Return until it is asked.
+bool reports_ctrl_enter() { return true; }
+
 }  // namespace console

@@ -22,6 +22,7 @@ struct State {
     int flushes = 0;
     bool quit = false;
     bool ran_out = false;
+    bool ctrl_enter = true;
     std::deque<int> keys;
 };
 
@@ -108,6 +109,16 @@ int bioskey(int) {
     return k;
 }
 
+int poll_key() {
+    State& s = state();
+    if (s.keys.empty()) return kNoKey;
+    const int k = s.keys.front();
+    s.keys.pop_front();
+    return k;
+}
+
+bool reports_ctrl_enter() { return state().ctrl_enter; }
+
 int video_mode() { return state().mode; }
 void flush() { ++state().flushes; }
 bool quit_requested() { return state().quit; }
@@ -137,6 +148,7 @@ bool keys_ran_out() { return state().ran_out; }
 int keys_left() { return static_cast<int>(state().keys.size()); }
 void set_video_mode(int mode) { state().mode = mode; }
 void set_quit_requested(bool on) { state().quit = on; }
+void set_reports_ctrl_enter(bool on) { state().ctrl_enter = on; }
 
 Cell cell(int x, int y) { return state().cells[(y - 1) * kColumns + (x - 1)]; }
 

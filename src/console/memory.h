@@ -31,6 +31,9 @@ void set_video_mode(int mode);
 // A termination request, as a signal would make it.
 void set_quit_requested(bool on);
 
+// What reports_ctrl_enter() says (true at reset).
+void set_reports_ctrl_enter(bool on);
+
 Cell cell(int x, int y);                           // (column, row) from 1
 std::string text(int x, int y, int width);         // characters of a run of cells
 std::string row(int y);                            // the whole row, 80 characters
