@@ -2,11 +2,15 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-sanitize bench fuzz install clean
+.PHONY: all deps build run test test-sanitize bench fuzz install clean
 
 all: build
 
-$(BUILD)/build.ninja:
+# Installs what this machine lacks from tools/packages.txt (as root).
+deps:
+	@tools/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 build: $(BUILD)/build.ninja
@@ -16,7 +20,7 @@ build: $(BUILD)/build.ninja
 run: build
 	cd sample && ../$(BUILD)/duopager
 
-test: build
+test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j4
 
 # The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
