@@ -85,67 +85,63 @@ SourceFile::Run SourceFile::text_run() {
     }
 }
 
+char PageFile::scratch_[PageFile::kBlock];
+
 void PageFile::attach(int fd) {
     close();
     fd_ = fd;
     error_ = 0;
+    failed_at_ = 0;
     used_ = 0;
+    stream_ = writer::open(fd, &buf_);
+    if (stream_ < 0) {
+        buf_ = scratch_;
+        fail(EMFILE);
+    }
 }
 
 int PageFile::close() {
     if (fd_ < 0) return error_;
     drain();
-    if (::close(fd_) != 0 && error_ == 0 && errno != EINTR) error_ = errno;
+    if (stream_ >= 0) {
+        error_ = writer::close(stream_, buf_);
+        failed_at_ = writer::failed_at(stream_);
+        stream_ = -1;
+    }
+    buf_ = scratch_;
+    if (::close(fd_) != 0 && errno != EINTR) fail(errno);
     fd_ = -1;
     return error_;
 }
 
-void PageFile::write_all(const char* data, std::size_t size) {
-    while (size > 0 && error_ == 0) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0) {
-            if (errno != EINTR) error_ = errno;
-            continue;
-        }
-        if (n == 0) {
-            error_ = EIO;
-            break;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 void PageFile::drain() {
-    if (used_ > 0) write_all(buf_, used_);
+    if (used_ > 0 && stream_ >= 0) buf_ = writer::hand_over(stream_, buf_, used_);
     used_ = 0;
 }
 
 void PageFile::put(const char* data, std::size_t size) {
-    if (fd_ < 0 || error_ != 0) return;
-    if (size > sizeof buf_ - used_) {
-        drain();
-        if (size >= sizeof buf_) {
-            write_all(data, size);
-            return;
-        }
+    while (size > 0 && !dropping()) {
+        if (used_ == kBlock) drain();
+        const std::size_t n = std::min(size, kBlock - used_);
+        std::memcpy(buf_ + used_, data, n);
+        used_ += n;
+        data += n;
+        size -= n;
     }
-    std::memcpy(buf_ + used_, data, size);
-    used_ += size;
 }
 
 PageFile::Space PageFile::room(std::size_t size) {
-    if (fd_ < 0 || error_ != 0)
+    if (dropping())
         used_ = 0;
-    else if (size > sizeof buf_ - used_)
+    else if (size > kBlock - used_)
         drain();
-    return {buf_ + used_, sizeof buf_ - used_};
+    return {buf_ + used_, kBlock - used_};
 }
 
 void PageFile::put_blanks(std::size_t count) {
-    while (count > 0 && fd_ >= 0 && error_ == 0) {
-        if (used_ == sizeof buf_) drain();
-        const std::size_t n = std::min(count, sizeof buf_ - used_);
+    while (count > 0 && !dropping()) {
+        if (used_ == kBlock) drain();
+        const std::size_t n = std::min(count, kBlock - used_);
         std::memset(buf_ + used_, ' ', n);
         used_ += n;
         count -= n;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "controls.h"
+#include "writer.h"
 
 namespace duopager {
 
@@ -81,20 +82,27 @@ private:
 
 class PageFile {
 public:
-    static constexpr std::size_t kBlock = 1024 * 1024;
+    static constexpr std::size_t kBlock = writer::kBufferSize;
 
     PageFile() = default;
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
     ~PageFile() { close(); }
 
+    // Adopts an open descriptor; the stream closes it.  Full buffers are
+    // written by the writer's thread (writer.h) while the next one fills.
     void attach(int fd);
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-    // Writes what is buffered and closes; returns 0 or the errno of the
-    // first write or close error of the stream's life.
+    // Writes what is buffered, waits until all of it is written, and
+    // closes; returns 0 or the errno of the first write or close error of
+    // the stream's life.
     int close();
+
+    // Ends every wait for the writer, and drops all output from then on,
+    // once `requested` says so (for every page file: the writer is one).
+    static void stop_when(bool (*requested)()) { writer::stop_when(requested); }
 
     void put(const char* data, std::size_t size);
     void put_blanks(std::size_t count);
@@ -113,16 +121,33 @@ public:
     Space room(std::size_t size);
     void commit(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
 
-    int error() const { return error_; }  // errno of the first write error, 0 if none
+    // errno of the first write error, 0 if none; a write that the writer
+    // found failing is seen here as soon as it failed.
+    int error() const { return error_ != 0 ? error_ : stream_ >= 0 ? writer::error(stream_) : 0; }
+
+    // When the first write error happened, for telling which of several
+    // page files failed first (the writer may find a failure of one file
+    // while the other is still being composed): the smaller number came
+    // first; 0 if none.
+    std::uint64_t failed_at() const {
+        return failed_at_ != 0 ? failed_at_ : stream_ >= 0 ? writer::failed_at(stream_) : 0;
+    }
 
 private:
+    void fail(int error) {
+        if (error_ == 0 && failed_at() == 0) failed_at_ = writer::next_failure();
+        if (error_ == 0) error_ = error;
+    }
+    bool dropping() const { return fd_ < 0 || error() != 0; }
     void drain();
-    void write_all(const char* data, std::size_t size);
 
     int fd_ = -1;
+    int stream_ = -1;  // the writer's number for it
     int error_ = 0;
+    std::uint64_t failed_at_ = 0;
     std::size_t used_ = 0;
-    char buf_[kBlock];
+    static char scratch_[kBlock];  // where a closed or failed file composes what it drops
+    char* buf_ = scratch_;
 };
 
 }  // namespace duopager

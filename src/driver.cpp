@@ -45,7 +45,7 @@ bool close_files(bool tell) {
     const int odd_error = odd_file.close();
     in_ptr = nullptr;
     out_ptr = odd_ptr = outptr = nullptr;
-    if (tell && even_error != 0)
+    if (tell && even_error != 0 && (odd_error == 0 || even_file.failed_at() < odd_file.failed_at()))
         report("Can't write ", even_name, even_error);
     else if (tell && odd_error != 0)
         report("Can't write ", odd_name, odd_error);
@@ -97,6 +97,7 @@ int open_files() {
     }
     source_file.attach(in);
     source_file.stop_when(console::quit_requested);
+    PageFile::stop_when(console::quit_requested);
     in_ptr = &source_file;
 
     if (!page_file_name(filename, "evn", even_name, sizeof even_name) ||
@@ -144,13 +145,13 @@ bool run_failed() {
         report("Can't read ", filename, in_ptr->error());
         return true;
     }
-    for (PageFile* f : {out_ptr, odd_ptr}) {
-        if (f->error() != 0) {
-            report("Can't write ", f == out_ptr ? even_name : odd_name, f->error());
-            return true;
-        }
-    }
-    return false;
+    // The page file that failed first, when both have.
+    PageFile* failed = nullptr;
+    for (PageFile* f : {out_ptr, odd_ptr})
+        if (f->error() != 0 && (!failed || f->failed_at() < failed->failed_at())) failed = f;
+    if (!failed) return false;
+    report("Can't write ", failed == out_ptr ? even_name : odd_name, failed->error());
+    return true;
 }
 
 int run_pages() {
