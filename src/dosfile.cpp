@@ -28,31 +28,30 @@ void SourceFile::attach(int fd) {
     block_ = ++last_block;
     ended_ = false;
     error_ = 0;
-    cur_ = end_ = buf_;
+    cur_ = end_ = nullptr;
+    ahead_.attach(fd);
 }
 
 void SourceFile::close() {
+    ahead_.close();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ended_ = true;
-    cur_ = end_ = buf_;
+    cur_ = end_ = nullptr;
 }
 
 bool SourceFile::refill() {
     if (ended_ || fd_ < 0 || (stop_ && stop_())) return false;
-    for (;;) {
-        const ssize_t n = ::read(fd_, buf_, kBlock);
-        if (n > 0) {
-            block_ = ++last_block;
-            cur_ = buf_;
-            end_ = buf_ + n;
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error_ = errno;
-        ended_ = true;
-        return false;
+    const ReadAhead::Block b = ahead_.next(stop_);
+    if (b.size > 0) {
+        block_ = ++last_block;
+        cur_ = b.data;
+        end_ = b.data + b.size;
+        return true;
     }
+    if (b.size < 0 && b.size != ReadAhead::kStopped) error_ = static_cast<int>(-b.size);
+    ended_ = true;
+    return false;
 }
 
 int SourceFile::get() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "controls.h"
+#include "readahead.h"
 #include "writer.h"
 
 namespace duopager {
@@ -21,15 +22,17 @@ inline constexpr int kEnd = -1;  // get(): the input has ended
 
 class SourceFile {
 public:
-    static constexpr std::size_t kBlock = 256 * 1024;
-    static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
+    static constexpr std::size_t kBlock = ReadAhead::kBlock;
+    static constexpr std::size_t kSlack = ReadAhead::kSlack;  // readable bytes after a block's end
 
     SourceFile() = default;
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
     ~SourceFile() { close(); }
 
-    // Adopts an open descriptor; the stream closes it.
+    // Adopts an open descriptor; the stream closes it.  The blocks after
+    // the current one are read ahead by a thread of the stream's own
+    // (readahead.h) while the current one is used.
     void attach(int fd);
     bool is_open() const { return fd_ >= 0; }
     void close();
@@ -75,9 +78,9 @@ private:
     std::uint64_t block_ = 0;
     bool ended_ = false;  // Ctrl+Z, end of file or error seen: no more input
     int error_ = 0;
-    char* cur_ = buf_;
-    char* end_ = buf_;
-    char buf_[kBlock + kSlack];
+    char* cur_ = nullptr;
+    char* end_ = nullptr;
+    ReadAhead ahead_;
 };
 
 class PageFile {
