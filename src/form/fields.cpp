@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "driver.h"
+#include "status.h"
 #include "form/editor.h"
 
 namespace duopager {
