@@ -117,6 +117,7 @@ void PageFile::attach(int fd) {
     error_ = 0;
     stopped_ = false;
     used_ = 0;
+    handed_ = 0;
 }
 
 int PageFile::close() {
@@ -128,6 +129,7 @@ int PageFile::close() {
 }
 
 void PageFile::write_all(const char* data, std::size_t size) {
+    handed_ += size;
     while (size > 0 && !halted()) {
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0) {

@@ -15,11 +15,10 @@
 #include "dosfile.h"
 #include "form/form.h"
 #include "job.h"
+#include "status.h"
 
 namespace duopager {
 namespace {
-
-constexpr std::size_t kPageNameSize = kNameSize + 8;
 
 // How often a run looks at the keyboard, and brings the counter on the
 // screen up to date, from inside a page.
@@ -33,6 +32,7 @@ PageFile even_file;
 PageFile odd_file;
 char even_name[kPageNameSize];
 char odd_name[kPageNameSize];
+RunRecord record;
 
 // Why a run stopped before the end of its source.
 enum class Stop { kNone, kKey, kError };
@@ -278,16 +278,18 @@ int open_files() {
 // The page loop; false when it stopped before the end of the source.
 bool run_pages() {
     --page;
-    show_msg("Processing page");
-    console::textattr(console::kAttrStatus);
+    begin_counter();
     int more = 1;
     while (more) {
         ++page;
-        outptr = odd_page() ? odd_ptr : out_ptr;
-        console::gotoxy(19, console::kRows);
-        console::cprintf("%04" PRId64, page);
+        const bool odd = odd_page();
+        outptr = odd ? odd_ptr : out_ptr;
+        show_counter(page);
         if (run_must_stop()) return false;
+        const std::uint64_t before = outptr->written();
         more = copy_page();
+        // The last call may find the input at its end and write nothing.
+        if (outptr->written() != before) note_page(odd ? record.odd : record.even, page);
     }
     // The end of the input may have been a stop: the last page is not the end.
     if (run_must_stop()) return false;
@@ -296,26 +298,6 @@ bool run_pages() {
 }
 
 }  // namespace
-
-void show_msg(const char* text) {
-    console::textattr(console::kAttrStatus);
-    console::gotoxy(2, console::kRows);
-    char line[console::kColumns - 1];
-    std::memset(line, ' ', sizeof line - 1);
-    line[sizeof line - 1] = '\0';
-    console::cputs(line);
-    console::gotoxy(2, console::kRows);
-    std::snprintf(line, sizeof line, "%s", text);
-    console::cputs(line);
-    console::textattr(console::kAttrValue);
-}
-
-void beep() { console::putch(7); }
-
-void complain(const char* text) {
-    show_msg(text);
-    beep();
-}
 
 void file_error(const char* name) {
     report("Can't open ", name, errno);
@@ -332,16 +314,22 @@ bool page_file_name(const char* source, const char* ext, char* out, std::size_t 
 }
 
 int run_job() {
+    begin_record(record, "", "");
     if (console::quit_requested()) return kJobQuit;
     watch = Watch{};
     watch.last_look = watch.last_show = now_ms() - kLookMs - kShowMs;
     if (open_files() != 0) return console::quit_requested() ? kJobQuit : kJobFailed;
+    begin_record(record, odd_name, even_name);
     const std::int64_t first = page;
     const bool completed = run_pages();
+    end_counter();
     const int result = close_files(completed);
     if (result != kJobDone) page = first;
+    record.done = result == kJobDone;
     return result;
 }
+
+const RunRecord& last_run() { return record; }
 
 int duopager_main() {
     init();
