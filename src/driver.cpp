@@ -154,6 +154,7 @@ bool run_failed() {
 }
 
 int run_pages() {
+    widest_line = 0;
     --page;
     show_msg("Processing page");
     console::textattr(console::kAttrStatus);
