@@ -39,6 +39,28 @@ std::uint64_t count_columns(const char* text, std::size_t size) {
     return columns;
 }
 
+std::size_t skip_columns(const char* text, std::size_t size, std::uint64_t& columns) {
+    std::size_t at = 0;
+    while (at < size && columns > 0) {
+#if defined(__SSE2__)
+        if (size - at >= 16 && columns >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            if (_mm_movemask_epi8(v) == 0) {
+                at += 16;
+                columns -= 16;
+                continue;
+            }
+        }
+#endif
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+            ++at;
+        else
+            at += char_size(text + at, size - at);
+        --columns;
+    }
+    return at;
+}
+
 std::size_t partial_tail(const char* text, std::size_t size) {
     for (std::size_t k = 1; k <= 3 && k <= size; ++k) {
         const unsigned char lead = static_cast<unsigned char>(text[size - k]);

@@ -40,6 +40,11 @@ std::size_t char_size(const char* p, std::size_t size);
 // The columns of `size` bytes of text.
 std::uint64_t count_columns(const char* text, std::size_t size);
 
+// The bytes that the first `columns` columns of `size` bytes of text take
+// (all of them when the text has fewer columns); `columns` is lowered by
+// the columns passed.
+std::size_t skip_columns(const char* text, std::size_t size, std::uint64_t& columns);
+
 // The bytes at the end of `size` bytes of text that begin a valid sequence
 // not yet complete (0 to 3): a piece of a line that is passed on before the
 // line ends keeps them for the next piece.

@@ -97,13 +97,14 @@ void put_pageno(PageFile& out, const char* text, std::size_t length, std::uint64
 
     // The text before the number's column, the digits over the characters
     // in the number's columns, then the text after them.
-    std::size_t at = 0;
-    std::uint64_t c = column;
-    for (; at < length && c < from; ++c) at += char_size(text + at, length - at);
+    std::uint64_t left = from - std::min(column, from);
+    const std::size_t at = skip_columns(text, length, left);
+    std::uint64_t c = std::max(column, from) - left;
     out.put(text, at);
     const std::uint64_t first = c;
-    std::size_t past = at;
-    for (; past < length && c < to; ++c) past += char_size(text + past, length - past);
+    left = to - std::min(c, to);
+    const std::size_t past = at + skip_columns(text + at, length - at, left);
+    c = std::max(c, to) - left;
     if (c > first) out.put(digits + (first - from), c - first);
     out.put(text + past, length - past);
 
