@@ -277,6 +277,7 @@ int open_files() {
 
 // The page loop; false when it stopped before the end of the source.
 bool run_pages() {
+    widest_line = 0;
     --page;
     begin_counter();
     int more = 1;
