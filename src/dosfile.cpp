@@ -90,6 +90,7 @@ void PageFile::attach(int fd) {
     fd_ = fd;
     error_ = 0;
     used_ = 0;
+    handed_ = 0;
 }
 
 int PageFile::close() {
@@ -101,6 +102,7 @@ int PageFile::close() {
 }
 
 void PageFile::write_all(const char* data, std::size_t size) {
+    handed_ += size;
     while (size > 0 && error_ == 0) {
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0) {

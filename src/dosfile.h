@@ -115,12 +115,16 @@ public:
 
     int error() const { return error_; }  // errno of the first write error, 0 if none
 
+    // Bytes put into the stream since it was attached, written or buffered.
+    std::uint64_t written() const { return handed_ + used_; }
+
 private:
     void drain();
     void write_all(const char* data, std::size_t size);
 
     int fd_ = -1;
     int error_ = 0;
+    std::uint64_t handed_ = 0;  // bytes passed on to write_all()
     std::size_t used_ = 0;
     char buf_[kBlock];
 };

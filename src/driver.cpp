@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -15,17 +14,17 @@
 #include "dosfile.h"
 #include "form/form.h"
 #include "job.h"
+#include "status.h"
 
 namespace duopager {
 namespace {
-
-constexpr std::size_t kPageNameSize = kNameSize + 8;
 
 SourceFile source_file;
 PageFile even_file;
 PageFile odd_file;
 char even_name[kPageNameSize];
 char odd_name[kPageNameSize];
+RunRecord record;
 
 // A status-line message built from parts, cut to fit the line.
 void report(const char* what, const char* name, int error = 0) {
@@ -154,17 +153,20 @@ bool run_failed() {
 }
 
 int run_pages() {
+    widest_line = 0;
     --page;
-    show_msg("Processing page");
-    console::textattr(console::kAttrStatus);
+    begin_counter();
     int more = 1;
     while (more) {
         if (console::quit_requested()) return kJobQuit;
         ++page;
-        outptr = odd_page() ? odd_ptr : out_ptr;
-        console::gotoxy(19, console::kRows);
-        console::cprintf("%04" PRId64, page);
+        const bool odd = odd_page();
+        outptr = odd ? odd_ptr : out_ptr;
+        show_counter(page);
+        const std::uint64_t before = outptr->written();
         more = copy_page();
+        // The last call may find the input at its end and write nothing.
+        if (outptr->written() != before) note_page(odd ? record.odd : record.even, page);
         if (run_failed()) return kJobFailed;
     }
     // A quit request ends the input early: the last page is not the end.
@@ -174,26 +176,6 @@ int run_pages() {
 }
 
 }  // namespace
-
-void show_msg(const char* text) {
-    console::textattr(console::kAttrStatus);
-    console::gotoxy(2, console::kRows);
-    char line[console::kColumns - 1];
-    std::memset(line, ' ', sizeof line - 1);
-    line[sizeof line - 1] = '\0';
-    console::cputs(line);
-    console::gotoxy(2, console::kRows);
-    std::snprintf(line, sizeof line, "%s", text);
-    console::cputs(line);
-    console::textattr(console::kAttrValue);
-}
-
-void beep() { console::putch(7); }
-
-void complain(const char* text) {
-    show_msg(text);
-    beep();
-}
 
 void file_error(const char* name) {
     report("Can't open ", name);
@@ -210,13 +192,19 @@ bool page_file_name(const char* source, const char* ext, char* out, std::size_t 
 }
 
 int run_job() {
+    begin_record(record, "", "");
     if (open_files() != 0) return kJobFailed;
+    begin_record(record, odd_name, even_name);
     const std::int64_t first = page;
     int result = run_pages();
+    end_counter();
     if (!close_files(result == kJobDone) && result == kJobDone) result = kJobFailed;
     if (result != kJobDone) page = first;
+    record.done = result == kJobDone;
     return result;
 }
+
+const RunRecord& last_run() { return record; }
 
 int duopager_main() {
     init();

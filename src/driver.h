@@ -1,8 +1,11 @@
-// The run driver: the status line, opening the source and the two page
-// files, the page loop with its counter, and the program's main loop.
+// The run driver: opening the source and the two page files, the page loop
+// with its counter, and the program's main loop.  Its messages go through
+// the status line (status.h), on the screen or on standard error alike.
 #pragma once
 
 #include <cstddef>
+
+#include "summary.h"
 
 namespace duopager {
 
@@ -11,16 +14,6 @@ inline constexpr int kJobDone = 0;    // every page written, files closed
 inline constexpr int kJobFailed = 1;  // a file could not be opened, read or written: the
                                       // status line says which; settings are as before
 inline constexpr int kJobQuit = 2;    // a termination request stopped the run
-
-// Writes `text` in the status line (row 25, columns 2 to 79, attribute 0x79)
-// and leaves attribute 0x1F active.  Text beyond column 79 is cut.
-void show_msg(const char* text);
-
-// Sounds the console's bell.
-void beep();
-
-// show_msg(text) and a beep: how every complaint reaches the user.
-void complain(const char* text);
 
 // Reports that `name` cannot be opened, beeps and closes the streams.
 void file_error(const char* name);
@@ -34,6 +27,9 @@ bool page_file_name(const char* source, const char* ext, char* out, std::size_t 
 // Opens the source named by `filename` and the two page files, runs the page
 // loop from the current first page number and closes the files.
 int run_job();
+
+// What the last run_job() wrote (done only when it returned kJobDone).
+const RunRecord& last_run();
 
 // The whole program: the form, then the run; returns the exit status.
 int duopager_main();

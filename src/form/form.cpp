@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "driver.h"
+#include "status.h"
 #include "form/editor.h"
 #include "form/fields.h"
 #include "form/layout.h"

@@ -7,6 +7,7 @@
 
 #include "console/memory.h"
 #include "driver.h"
+#include "status.h"
 #include "fixture.h"
 
 namespace duopager::testing {
