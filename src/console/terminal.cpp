@@ -192,8 +192,6 @@ int start() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    define_key("\033[27;5;13~", keys::kCursesCtrlEnter);
-    define_key("\033[13;5u", keys::kCursesCtrlEnter);
 
     t.mono = !has_colors() || no_color_asked();
     attrs::Palette palette = attrs::Palette::kMono;
