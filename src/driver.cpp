@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "dosfile.h"
 #include "form/form.h"
+#include "homedir.h"
 #include "job.h"
 #include "status.h"
 
@@ -20,6 +21,7 @@ namespace duopager {
 namespace {
 
 SourceFile source_file;
+char source_name[kNameSize];  // the name as typed, with "~" expanded
 PageFile even_file;
 PageFile odd_file;
 char even_name[kPageNameSize];
@@ -54,7 +56,7 @@ bool close_files(bool tell) {
 
 // Opens the source for reading; a directory cannot be read as a file.
 int open_source(struct stat& identity) {
-    const int fd = ::open(filename, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(source_name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     if (::fstat(fd, &identity) != 0 || S_ISDIR(identity.st_mode)) {
         ::close(fd);
@@ -89,18 +91,22 @@ bool empty_out(const PageFile& file, const struct stat& identity) {
 
 int open_files() {
     struct stat source_id, even_id, odd_id;
+    if (!expand_home(filename, source_name, sizeof source_name)) {
+        report("Can't open ", filename, ENAMETOOLONG);
+        return -1;
+    }
     const int in = open_source(source_id);
     if (in < 0) {
-        file_error(filename);
+        file_error(source_name);
         return -1;
     }
     source_file.attach(in);
     source_file.stop_when(console::quit_requested);
     in_ptr = &source_file;
 
-    if (!page_file_name(filename, "evn", even_name, sizeof even_name) ||
-        !page_file_name(filename, "odd", odd_name, sizeof odd_name)) {
-        file_error(filename);
+    if (!page_file_name(source_name, "evn", even_name, sizeof even_name) ||
+        !page_file_name(source_name, "odd", odd_name, sizeof odd_name)) {
+        file_error(source_name);
         return -1;
     }
     const char* names[] = {even_name, odd_name};
@@ -140,7 +146,7 @@ int open_files() {
 // The first read or write error of the run, reported; false if none.
 bool run_failed() {
     if (in_ptr->error() != 0) {
-        report("Can't read ", filename, in_ptr->error());
+        report("Can't read ", source_name, in_ptr->error());
         return true;
     }
     for (PageFile* f : {out_ptr, odd_ptr}) {
