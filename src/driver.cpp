@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "dosfile.h"
 #include "form/form.h"
+#include "homedir.h"
 #include "job.h"
 #include "status.h"
 
@@ -28,6 +29,7 @@ constexpr long kShowMs = 100;
 constexpr int kKeysPerLook = 256;
 
 SourceFile source_file;
+char source_name[kNameSize];  // the name as typed, with "~" expanded
 PageFile even_file;
 PageFile odd_file;
 char even_name[kPageNameSize];
@@ -120,7 +122,7 @@ struct Failure {
 int close_files(bool completed) {
     // An error of the run comes before any that writing out the rest finds.
     Failure failure;
-    failure.note(source_file.error(), "Can't read ", filename);
+    failure.note(source_file.error(), "Can't read ", source_name);
     failure.note(even_file.error(), "Can't write ", even_name);
     failure.note(odd_file.error(), "Can't write ", odd_name);
     source_file.close();
@@ -156,7 +158,7 @@ void close_open_files() {
 // descriptor stays non-blocking, so that a FIFO or a device that sends
 // nothing never holds the run (see dosfile.h).
 int open_source() {
-    const int fd = ::open(filename, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(source_name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat identity;
     if (::fstat(fd, &identity) != 0 || S_ISDIR(identity.st_mode)) {
@@ -223,9 +225,14 @@ int refuse(PageOpen (&pages)[2]) {
 }
 
 int open_files() {
+    if (!expand_home(filename, source_name, sizeof source_name)) {
+        errno = ENAMETOOLONG;
+        file_error(filename);
+        return -1;
+    }
     const int in = open_source();
     if (in < 0) {
-        file_error(filename);
+        file_error(source_name);
         return -1;
     }
     struct stat source_id;
@@ -233,10 +240,10 @@ int open_files() {
     source_file.attach(in);
     in_ptr = &source_file;
 
-    if (!page_file_name(filename, "evn", even_name, sizeof even_name) ||
-        !page_file_name(filename, "odd", odd_name, sizeof odd_name)) {
+    if (!page_file_name(source_name, "evn", even_name, sizeof even_name) ||
+        !page_file_name(source_name, "odd", odd_name, sizeof odd_name)) {
         errno = ENAMETOOLONG;
-        file_error(filename);
+        file_error(source_name);
         return -1;
     }
     PageOpen pages[2] = {{even_name, &even_file, {}, false, false},

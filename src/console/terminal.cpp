@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +181,9 @@ int start() {
     if (const int status = check_terminal(term); status != 0) return status;
     if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return fail("%s: the terminal's modes cannot be read");
 
+    // The user's locale, so that curses writes the characters of the grid in
+    // the terminal's encoding (UTF-8 in a UTF-8 terminal).
+    std::setlocale(LC_ALL, "");
     save_signals();
     t.screen = newterm(term, stdout, stdin);
     if (t.screen == nullptr) return fail("%s: the terminal type \"%s\" cannot be used", term);

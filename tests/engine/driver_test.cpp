@@ -207,3 +207,56 @@ TEST_F(DriverTest, ReadErrorsAreReported) {
 
 }  // namespace
 }  // namespace duopager::testing
+
+#include <cstdlib>
+
+#include "homedir.h"
+
+namespace duopager::testing {
+namespace {
+
+TEST(HomeFolder, TildeAtTheStartMeansHome) {
+    const char* saved = std::getenv("HOME");
+    const std::string kept = saved ? saved : "";
+    ::setenv("HOME", "/home/someone", 1);
+    const struct {
+        const char* name;
+        const char* expanded;
+    } cases[] = {
+        {"~", "/home/someone"},          {"~/", "/home/someone/"},
+        {"~/a/x.txt", "/home/someone/a/x.txt"}, {"~user/x.txt", "~user/x.txt"},
+        {"a/~/x", "a/~/x"},               {"~~", "~~"},
+        {"x.txt", "x.txt"},               {"", ""},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        ASSERT_TRUE(expand_home(c.name, out, sizeof out)) << c.name;
+        EXPECT_STREQ(out, c.expanded) << c.name;
+    }
+    char small[16];
+    EXPECT_FALSE(expand_home("~/abc", small, sizeof small));
+    ::unsetenv("HOME");  // the password database's entry instead
+    char out[256];
+    ASSERT_TRUE(expand_home("~/x", out, sizeof out));
+    EXPECT_NE(out[0], '~');
+    if (saved) ::setenv("HOME", kept.c_str(), 1);
+}
+
+// A source under "~/": found in the home folder, its page files beside it.
+TEST_F(DriverTest, TildeSourceRunsInTheHomeFolder) {
+    const char* saved = std::getenv("HOME");
+    const std::string kept = saved ? saved : "";
+    ::setenv("HOME", dir_.c_str(), 1);
+    write_file(path("SRC.TXT"), "a\nb\n");
+    page_length = 1;
+    set_source_name("~/SRC.TXT");
+    EXPECT_EQ(run_job(), kJobDone);
+    EXPECT_EQ(odd(), "a\r\n");
+    EXPECT_EQ(even(), "b\r\n");
+    EXPECT_STREQ(filename, "~/SRC.TXT");  // the field keeps the name as typed
+    EXPECT_STREQ(last_run().odd.name, path("SRC.odd").c_str());
+    if (saved) ::setenv("HOME", kept.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace duopager::testing
