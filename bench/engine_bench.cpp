@@ -63,8 +63,7 @@ void reader(benchmark::State& state) {
         std::size_t lines = 0;
         int status;
         do {
-            line.overflow = &odd_pages;
-            line.stamp = false;
+            line.spill = [](const char* text, std::size_t size) { odd_pages.put(text, size); };
             status = get_line(line);
             benchmark::DoNotOptimize(line.text);
             ++lines;

@@ -3,7 +3,8 @@
 // run through run_job() on real files with the in-memory console, and the
 // page files are checked against what must always hold: the byte format of
 // a page file, and the text of every page, in order, in the file of its
-// parity, exactly as an independent model of the page rules predicts.
+// parity, and the widest line's columns, exactly as an independent model of
+// the page rules predicts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -168,6 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compare("odd page file", read_all(folder + "/SRC.odd"), want.odd);
     compare("even page file", read_all(folder + "/SRC.evn"), want.even);
     if (read_all(src) != source) fail("source", "changed by the run");
+    if (duopager::widest_line != want.widest)
+        fail("widest line", std::to_string(duopager::widest_line) + " columns, model " +
+                                std::to_string(want.widest));
     if (duopager::page != want.last_page)
         fail("page counter", std::to_string(duopager::page) + " after the run, model " +
                                  std::to_string(want.last_page));

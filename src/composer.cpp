@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "columns.h"
 #include "dosfile.h"
 #include "job.h"
 #include "reader.h"
@@ -11,17 +12,80 @@
 namespace duopager {
 namespace {
 
+// The current page's number column, 0 for none.
+int number_column() { return odd_page() ? odd_col : even_col; }
+
+// The columns that a stamped line has at least: up to the number's end.
+std::uint64_t number_end() {
+    const int col = number_column();
+    if (col <= 0) return 0;
+    char digits[24];
+    return static_cast<std::uint64_t>(col) +
+           static_cast<std::uint64_t>(std::snprintf(digits, sizeof digits, "%" PRId64, page));
+}
+
+void note_width(std::uint64_t columns) { widest_line = std::max(widest_line, columns); }
+
 // A line that carries nothing but the page number.
 void put_number_line(PageFile& out) {
     put_pageno(out, "", 0, 0, true);
     out.put_eol();
+    note_width(number_end());
+}
+
+// The line being written: where its pieces go while the reader reads it.
+struct Writing {
+    PageFile* out = nullptr;
+    bool header_due = false;    // the page's header block waits for its first body line
+    bool stamp = false;         // the line carries the page number
+    std::uint64_t column = 0;   // columns of the line already written
+};
+Writing writing;
+
+void write_header() {
+    if (!writing.header_due) return;
+    writing.header_due = false;
+    for (std::int64_t i = 1; i <= header_lines; ++i) {
+        if (i == page_no_line)
+            put_number_line(*writing.out);
+        else
+            writing.out->put_eol();
+    }
+}
+
+// Reader's spill: a piece of a line that is written.
+void write_piece(const char* text, std::size_t length) {
+    write_header();
+    if (writing.stamp)
+        put_pageno(*writing.out, text, length, writing.column, false);
+    else
+        writing.out->put(text, length);
+    writing.column += count_columns(text, length);
+}
+
+// The end of a line that is written, with its line end.
+void write_line(const Line& line) {
+    write_header();
+    PageFile& out = *writing.out;
+    std::uint64_t least = 0;
+    if (writing.stamp) {
+        put_pageno(out, line.text, line.length, writing.column, true);
+        least = number_end();
+    } else {
+        out.put(line.text, line.length);
+    }
+    out.put_eol();
+    // A line has no more columns than bytes: only a longer one is counted.
+    if (line.spilled() || line.length > widest_line)
+        note_width(writing.column + count_columns(line.text, line.length));
+    note_width(least);
 }
 
 }  // namespace
 
-void put_pageno(PageFile& out, const char* text, std::size_t length, std::uint64_t offset,
+void put_pageno(PageFile& out, const char* text, std::size_t length, std::uint64_t column,
                 bool last) {
-    const int col = odd_page() ? odd_col : even_col;
+    const int col = number_column();
     if (col <= 0) {
         out.put(text, length);
         return;
@@ -30,41 +94,35 @@ void put_pageno(PageFile& out, const char* text, std::size_t length, std::uint64
     const int count = std::snprintf(digits, sizeof digits, "%" PRId64, page);
     const std::uint64_t from = static_cast<std::uint64_t>(col);
     const std::uint64_t to = from + static_cast<std::uint64_t>(count);
-    const std::uint64_t end = offset + length;
 
-    // Text before the number, the number's digits that fall in this piece,
-    // then the text after the number.
-    std::uint64_t at = offset;
-    if (at < from) {
-        const std::uint64_t n = std::min(end, from) - at;
-        out.put(text, n);
-        at += n;
-    }
-    if (at < end && at < to) {
-        const std::uint64_t n = std::min(end, to) - at;
-        out.put(digits + (at - from), n);
-        at += n;
-    }
-    if (at < end) out.put(text + (at - offset), end - at);
+    // The text before the number's column, the digits over the characters
+    // in the number's columns, then the text after them.
+    std::uint64_t left = from - std::min(column, from);
+    const std::size_t at = skip_columns(text, length, left);
+    std::uint64_t c = std::max(column, from) - left;
+    out.put(text, at);
+    const std::uint64_t first = c;
+    left = to - std::min(c, to);
+    const std::size_t past = at + skip_columns(text + at, length - at, left);
+    c = std::max(c, to) - left;
+    if (c > first) out.put(digits + (first - from), c - first);
+    out.put(text + past, length - past);
 
-    if (last && end < to) {
-        if (end < from) out.put_blanks(from - end);
-        const std::uint64_t first = std::max(end, from) - from;
-        out.put(digits + first, to - from - first);
+    if (last && c < to) {
+        if (c < from) out.put_blanks(from - c);
+        const std::uint64_t start = std::max(c, from) - from;
+        out.put(digits + start, to - from - start);
     }
 }
 
 int copy_page() {
     PageFile& out = *outptr;
-    std::int64_t i = 1;
-
-    // Header block.
-    for (; i <= header_lines; ++i) {
-        if (i == page_no_line)
-            put_number_line(out);
-        else
-            out.put_eol();
-    }
+    // The header block is written with the first body line, or when the
+    // page ends otherwise than by the end of the input: a last page that
+    // would hold nothing but its header is not written.
+    writing = {&out, header_lines > 0, false, 0};
+    const std::int64_t body_start = std::max<std::int64_t>(1, std::int64_t{header_lines} + 1);
+    std::int64_t i = body_start;
 
     // Body.  A line's fate is known before it is read: dropped when it falls
     // into a negative header or footer region, written otherwise.
@@ -74,7 +132,7 @@ int copy_page() {
     for (std::int64_t j = 0; j < page_length;) {
         std::int64_t n = j + 1;
         const bool dropped = n + header_lines <= 0 || n > page_length + footer_lines;
-        if (!dropped && i != page_no_line) {
+        if (!dropped && i != page_no_line && !writing.header_due) {
             // A stretch of lines that are written as they are: copied in
             // bulk, up to the last written line or the number line.
             std::int64_t max = last_written - j;
@@ -88,25 +146,23 @@ int copy_page() {
             // lies within the same stretch, so it is written, unstamped.
             n = j + 1;
         }
-        line.overflow = dropped ? nullptr : &out;
-        line.stamp = i == page_no_line;
+        line.spill = dropped ? nullptr : write_piece;
+        writing.stamp = i == page_no_line;
+        writing.column = 0;
 
         status = get_line(line);
         if (status == kLineFeed || line.length > 0 || line.spilled()) {
             j = n;
             if (dropped) continue;
-            if (line.stamp)
-                put_pageno(out, line.text, line.length, line.offset, true);
-            else
-                out.put(line.text, line.length);
-            out.put_eol();
+            write_line(line);
             ++i;
         }
         if (status == kEndOfInput) break;
         if (status == kFormFeed && ignore_ff[0] == 'N') break;
     }
 
-    if (i == 1 && status == kEndOfInput) return 0;
+    if (i == body_start && status == kEndOfInput) return 0;
+    write_header();
 
     // Closing block.
     const std::int64_t full = std::int64_t{page_length} + header_lines + footer_lines;

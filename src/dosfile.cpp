@@ -20,6 +20,8 @@ const char* find_control(const char* p, const char* end) {
 // The last block number handed out.
 std::uint64_t last_block = 0;
 
+bool asked_to_stop(StopHook stop) { return stop != nullptr && stop(); }
+
 }  // namespace
 
 void SourceFile::attach(int fd) {
@@ -41,7 +43,11 @@ void SourceFile::close() {
 }
 
 bool SourceFile::refill() {
-    if (ended_ || fd_ < 0 || (stop_ && stop_())) return false;
+    if (ended_ || fd_ < 0) return false;
+    if (asked_to_stop(stop_)) {
+        ended_ = true;
+        return false;
+    }
     const ReadAhead::Block b = ahead_.next(stop_);
     if (b.size > 0) {
         block_ = ++last_block;
@@ -92,6 +98,7 @@ void PageFile::attach(int fd) {
     error_ = 0;
     failed_at_ = 0;
     used_ = 0;
+    handed_ = 0;
     stream_ = writer::open(fd, &buf_);
     if (stream_ < 0) {
         buf_ = scratch_;
@@ -99,12 +106,21 @@ void PageFile::attach(int fd) {
     }
 }
 
+void PageFile::fail(int error) {
+    if (this->error() != 0) return;
+    failed_at_ = writer::next_failure();
+    error_ = error;
+}
+
 int PageFile::close() {
     if (fd_ < 0) return error_;
     drain();
     if (stream_ >= 0) {
-        error_ = writer::close(stream_, buf_);
-        failed_at_ = writer::failed_at(stream_);
+        const int error = writer::close(stream_, buf_, stop_);
+        if (error_ == 0) {
+            error_ = error;
+            failed_at_ = writer::failed_at(stream_);
+        }
         stream_ = -1;
     }
     buf_ = scratch_;
@@ -114,12 +130,13 @@ int PageFile::close() {
 }
 
 void PageFile::drain() {
-    if (used_ > 0 && stream_ >= 0) buf_ = writer::hand_over(stream_, buf_, used_);
+    handed_ += used_;
+    if (used_ > 0 && stream_ >= 0) buf_ = writer::hand_over(stream_, buf_, used_, stop_);
     used_ = 0;
 }
 
 void PageFile::put(const char* data, std::size_t size) {
-    while (size > 0 && !dropping()) {
+    while (size > 0 && !halted()) {
         if (used_ == kBlock) drain();
         const std::size_t n = std::min(size, kBlock - used_);
         std::memcpy(buf_ + used_, data, n);
@@ -130,7 +147,7 @@ void PageFile::put(const char* data, std::size_t size) {
 }
 
 PageFile::Space PageFile::room(std::size_t size) {
-    if (dropping())
+    if (halted())
         used_ = 0;
     else if (size > kBlock - used_)
         drain();
@@ -138,7 +155,7 @@ PageFile::Space PageFile::room(std::size_t size) {
 }
 
 void PageFile::put_blanks(std::size_t count) {
-    while (count > 0 && !dropping()) {
+    while (count > 0 && !halted()) {
         if (used_ == kBlock) drain();
         const std::size_t n = std::min(count, kBlock - used_);
         std::memset(buf_ + used_, ' ', n);

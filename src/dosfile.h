@@ -5,6 +5,16 @@
 // (PageFile): each line end is written as CR LF and a form feed as the single
 // byte 0x0C.  Both move data in large blocks; errors are sticky and kept as
 // an errno value so that the caller can name them.
+//
+// Reading and writing overlap the composing: the source's next blocks are
+// read ahead (readahead.h) and the page files' full buffers are written
+// (writer.h) by threads of their own, which take no signal.
+//
+// Neither ever waits without end: a descriptor may be non-blocking (a FIFO,
+// a device), and while the stream waits for it, or for those threads, it
+// asks its stop hook every worker::kStopLookMs; the source also asks it
+// before every block.  Once the hook says stop, the stream moves no more
+// data.  The hook is only ever asked on the thread that uses the stream.
 #pragma once
 
 #include <sys/types.h>
@@ -14,11 +24,15 @@
 
 #include "controls.h"
 #include "readahead.h"
+#include "worker.h"
 #include "writer.h"
 
 namespace duopager {
 
 inline constexpr int kEnd = -1;  // get(): the input has ended
+
+// A stop hook: true when the stream must move no more data.
+using StopHook = worker::StopHook;
 
 class SourceFile {
 public:
@@ -30,16 +44,15 @@ public:
     SourceFile& operator=(const SourceFile&) = delete;
     ~SourceFile() { close(); }
 
-    // Adopts an open descriptor; the stream closes it.  The blocks after
-    // the current one are read ahead by a thread of the stream's own
-    // (readahead.h) while the current one is used.
+    // Adopts an open descriptor; the stream closes it.
     void attach(int fd);
     bool is_open() const { return fd_ >= 0; }
     void close();
 
-    // Ends the input at the next block once `requested` says so, so that a
-    // request to quit stops even a page that is one huge line.
-    void stop_when(bool (*requested)()) { stop_ = requested; }
+    // Ends the input, before the next block is read or while a read waits,
+    // once `requested` says so: a request to stop ends even a page that is
+    // one huge line, or a source that sends nothing.  No error is recorded.
+    void stop_when(StopHook requested) { stop_ = requested; }
 
     // The next byte of text, CR dropped, or kEnd at Ctrl+Z, the end of the
     // file or a read error.
@@ -74,7 +87,7 @@ private:
     bool refill();
 
     int fd_ = -1;
-    bool (*stop_)() = nullptr;
+    StopHook stop_ = nullptr;
     std::uint64_t block_ = 0;
     bool ended_ = false;  // Ctrl+Z, end of file or error seen: no more input
     int error_ = 0;
@@ -92,20 +105,23 @@ public:
     PageFile& operator=(const PageFile&) = delete;
     ~PageFile() { close(); }
 
-    // Adopts an open descriptor; the stream closes it.  Full buffers are
-    // written by the writer's thread (writer.h) while the next one fills.
+    // Adopts an open descriptor; the stream closes it.
     void attach(int fd);
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-    // Writes what is buffered, waits until all of it is written, and
-    // closes; returns 0 or the errno of the first write or close error of
-    // the stream's life.
-    int close();
+    // Writes nothing more once `requested` says so while a write waits (a
+    // FIFO that nobody reads, a stalled device) or after a signal; what is
+    // buffered then is dropped.  Writes that need no waiting go on, so what
+    // a stopped run composed still reaches a file.  No error is recorded:
+    // the caller knows why it stopped.
+    void stop_when(StopHook requested) { stop_ = requested; }
+    bool stopped() const { return stream_ >= 0 && writer::stopped(stream_); }
 
-    // Ends every wait for the writer, and drops all output from then on,
-    // once `requested` says so (for every page file: the writer is one).
-    static void stop_when(bool (*requested)()) { writer::stop_when(requested); }
+    // Writes what is buffered (unless stopped), waits until all of it is
+    // written, and closes; returns 0 or the errno of the first write or
+    // close error of the stream's life.
+    int close();
 
     void put(const char* data, std::size_t size);
     void put_blanks(std::size_t count);
@@ -115,8 +131,9 @@ public:
     // Free space at the write position, at least `size` bytes (size <=
     // kBlock), for a caller that composes output in place: what it stores
     // there is written once commit() is given the end of it.  Bytes stored
-    // past that end are free space again.  A stream that is closed or has
-    // failed hands out space all the same and drops what is committed.
+    // past that end are free space again.  A stream that is closed, has
+    // failed or is stopped hands out space all the same and drops what is
+    // committed.
     struct Space {
         char* data;
         std::size_t size;
@@ -124,30 +141,32 @@ public:
     Space room(std::size_t size);
     void commit(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
 
-    // errno of the first write error, 0 if none; a write that the writer
-    // found failing is seen here as soon as it failed.
+    // errno of the first write error, 0 if none; a write that the writer's
+    // thread found failing is seen here as soon as it failed.
     int error() const { return error_ != 0 ? error_ : stream_ >= 0 ? writer::error(stream_) : 0; }
 
     // When the first write error happened, for telling which of several
-    // page files failed first (the writer may find a failure of one file
-    // while the other is still being composed): the smaller number came
-    // first; 0 if none.
+    // page files failed first (the writer may find a failure of one while
+    // the other is still being composed): the smaller number came first; 0
+    // if none.
     std::uint64_t failed_at() const {
         return failed_at_ != 0 ? failed_at_ : stream_ >= 0 ? writer::failed_at(stream_) : 0;
     }
 
+    // Bytes put into the stream since it was attached, written or buffered.
+    std::uint64_t written() const { return handed_ + used_; }
+
 private:
-    void fail(int error) {
-        if (error_ == 0 && failed_at() == 0) failed_at_ = writer::next_failure();
-        if (error_ == 0) error_ = error;
-    }
-    bool dropping() const { return fd_ < 0 || error() != 0; }
     void drain();
+    void fail(int error);
+    bool halted() const { return fd_ < 0 || error() != 0 || stopped(); }
 
     int fd_ = -1;
     int stream_ = -1;  // the writer's number for it
-    int error_ = 0;
+    int error_ = 0;    // a failure of the stream's own, not the writer's
     std::uint64_t failed_at_ = 0;
+    StopHook stop_ = nullptr;
+    std::uint64_t handed_ = 0;  // bytes handed to the writer
     std::size_t used_ = 0;
     static char scratch_[kBlock];  // where a closed or failed file composes what it drops
     char* buf_ = scratch_;

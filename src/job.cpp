@@ -22,6 +22,7 @@ SourceFile* in_ptr;
 PageFile* out_ptr;
 PageFile* odd_ptr;
 PageFile* outptr;
+std::uint64_t widest_line;
 
 void reset_job() {
     filename[0] = '\0';
@@ -41,6 +42,7 @@ void reset_job() {
     out_ptr = nullptr;
     odd_ptr = nullptr;
     outptr = nullptr;
+    widest_line = 0;
 }
 
 // A fresh start holds the initial values before main runs.

@@ -36,6 +36,10 @@ extern PageFile* out_ptr;   // even pages ("evn")
 extern PageFile* odd_ptr;   // odd pages ("odd")
 extern PageFile* outptr;    // the file of the page being composed
 
+// Columns (columns.h) of the widest line written so far in the run; the
+// print options choose the characters per inch by it.
+extern std::uint64_t widest_line;
+
 void reset_job();
 
 // A page is odd when its number divided by 2 leaves a remainder.

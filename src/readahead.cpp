@@ -34,8 +34,8 @@ void* ReadAhead::body(void* self) {
     return nullptr;
 }
 
-ssize_t ReadAhead::read_block(char* into) {
-    const ssize_t n = worker::read_some(fd_, into, kBlock, cancel_);
+ssize_t ReadAhead::read_block(char* into, worker::StopHook stop) {
+    const ssize_t n = worker::read_some(fd_, into, kBlock, cancel_, stop);
     return n == worker::kCancelled ? kStopped : n;
 }
 
@@ -48,7 +48,7 @@ void ReadAhead::run() {
         }
         if (leaving_.load()) return;
         const std::size_t slot = n % kBlocks;
-        const ssize_t size = read_block(blocks_[slot]);
+        const ssize_t size = read_block(blocks_[slot], nullptr);
         sizes_[slot] = size;
         filled_.store(n + 1);
         ready_.ring();
@@ -56,11 +56,11 @@ void ReadAhead::run() {
     }
 }
 
-ReadAhead::Block ReadAhead::next(bool (*stop)()) {
+ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
     const std::size_t slot = taken_ % kBlocks;
     if (last_ <= 0) return {blocks_[slot], last_};  // nothing follows an end
     if (!threaded_) {
-        last_ = read_block(blocks_[slot]);
+        last_ = read_block(blocks_[slot], stop);
         return {blocks_[slot], last_};
     }
     // The block handed out before is free again.
@@ -70,7 +70,7 @@ ReadAhead::Block ReadAhead::next(bool (*stop)()) {
     }
     while (filled_.load() <= taken_) {
         if (stop && stop()) return {blocks_[slot], kStopped};
-        ready_.wait(kPollMs);
+        ready_.wait(worker::kStopLookMs);
     }
     ++taken_;
     last_ = sizes_[slot];

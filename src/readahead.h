@@ -3,7 +3,7 @@
 // the stream owns, so resident memory stays a few blocks whatever the
 // source's size.  Any kind of file works as with plain reads: a regular
 // file, a pipe, a terminal or another device; a read that waits on a pipe
-// or a terminal is given up when the stream is stopped or closed.  The
+// or a terminal is given up when the stream is closed.  The
 // thread takes no asynchronous signal (see worker.h), starts with attach()
 // and is joined by close().  Where no thread can be started, next() reads
 // each block itself.
@@ -25,7 +25,6 @@ public:
     static constexpr std::size_t kBlock = 256 * 1024;
     static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
     static constexpr std::size_t kBlocks = 4;
-    static constexpr int kPollMs = 20;  // how often a wait looks at the stop request
 
     ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;
@@ -40,18 +39,19 @@ public:
     // The next block of the file, in order; the block handed out before is
     // given back.  size > 0: the data; 0: the end of the file; < 0: -errno
     // of a failed read, after which nothing more is read.  While it waits,
-    // it looks at `stop` every kPollMs and returns kStopped once it says so.
+    // it asks `stop` every worker::kStopLookMs and returns kStopped once it
+    // says so.
     static constexpr ssize_t kStopped = -100000;
     struct Block {
         char* data;
         ssize_t size;
     };
-    Block next(bool (*stop)());
+    Block next(worker::StopHook stop);
 
 private:
     static void* body(void* self);
     void run();
-    ssize_t read_block(char* into);
+    ssize_t read_block(char* into, worker::StopHook stop);
 
     int fd_ = -1;
     bool threaded_ = false;

@@ -10,23 +10,22 @@
 #include <immintrin.h>
 #endif
 
-#include "composer.h"
+#include "columns.h"
 #include "dosfile.h"
 #include "job.h"
 
 namespace duopager {
 namespace {
 
-// The text buffer is full: pass it on to the page file (or drop it).
+// The text buffer is full: hand it on (or drop it), all but the start of a
+// character that the next bytes may complete.
 void spill(Line& line) {
-    if (line.overflow) {
-        if (line.stamp)
-            put_pageno(*line.overflow, line.text, line.length, line.offset, false);
-        else
-            line.overflow->put(line.text, line.length);
-    }
-    line.offset += line.length;
-    line.length = 0;
+    const std::size_t keep = partial_tail(line.text, line.length);
+    const std::size_t n = line.length - keep;
+    if (line.spill) line.spill(line.text, n);
+    line.offset += n;
+    std::memmove(line.text, line.text + n, keep);
+    line.length = keep;
 }
 
 int code_of(int c) { return c == kFf ? kFormFeed : c == kLf ? kLineFeed : kEndOfInput; }
@@ -197,6 +196,7 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
     }
     std::size_t& k = w.next;
     std::int64_t done = 0;
+    std::uint64_t widest = widest_line;
     while (done < max && p < end) {
         if (k == w.count) {
             const std::size_t size = std::min(kWindow, static_cast<std::size_t>(end - p));
@@ -219,6 +219,9 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
             break;
         }
         const std::size_t length = static_cast<std::size_t>(q - p);
+        // A line has no more columns than bytes: only one with more bytes
+        // than the widest line's columns is counted.
+        if (blanks + length > widest) widest = std::max(widest, blanks + count_columns(p, length));
         const std::size_t need = blanks + length + kOverrun;
         if (static_cast<std::size_t>(stop - o) < need) {
             out.commit(o);
@@ -242,6 +245,7 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
     }
     out.commit(o);
     in.skip(static_cast<std::size_t>(p - block.data));
+    widest_line = widest;
     return done;
 }
 
@@ -289,29 +293,80 @@ void append_blanks(Line& line, std::size_t count) {
     }
 }
 
+namespace {
+
+// Bytes read past a character while finding out whether it is one: the
+// start of what looked like a UTF-8 sequence and turned out not to be, in
+// the order read; they are taken again before the source.
+class Ahead {
+public:
+    int take(SourceFile& in) {
+        if (head_ == count_) return in.get();
+        return bytes_[head_++];
+    }
+    // Puts `n` bytes back in front of those still waiting.
+    void put_back(const int* bytes, int n) {
+        int rest[kSize];
+        const int left = count_ - head_;
+        for (int k = 0; k < left; ++k) rest[k] = bytes_[head_ + k];
+        for (int k = 0; k < n; ++k) bytes_[k] = bytes[k];
+        for (int k = 0; k < left; ++k) bytes_[n + k] = rest[k];
+        head_ = 0;
+        count_ = n + left;
+    }
+    bool empty() const { return head_ == count_; }
+
+private:
+    static constexpr int kSize = 8;
+    int bytes_[kSize];
+    int head_ = 0;
+    int count_ = 0;
+};
+
+bool ends_line(int c) { return c == kEnd || c == kLf || c == kFf; }
+
+}  // namespace
+
 int get_line(Line& line) {
     line.length = 0;
     line.offset = 0;
     SourceFile& in = *in_ptr;
 
     int c = in.get();
-    if (c == kEnd || c == kLf || c == kFf) return code_of(c);
+    if (ends_line(c)) return code_of(c);
 
-    // Removing columns: a TAB counts as tab_val columns, anything else as one.
+    // Removing columns: a TAB counts as tab_val columns, a UTF-8 character
+    // as one, any other byte as one.
     std::int64_t count = odd_page() ? odd_indent : even_indent;
-    bool pending = true;  // c is the line's first character, not yet used
+    Ahead ahead;
+    ahead.put_back(&c, 1);  // the line's first character, not yet used
     while (count < 0) {
-        if (!pending) c = in.get();
-        pending = false;
-        if (c == kEnd || c == kLf || c == kFf) return code_of(c);
-        count += c == '\t' ? tab_val : 1;
+        const int b = ahead.take(in);
+        if (ends_line(b)) return code_of(b);
+        if (b == '\t') {
+            count += tab_val;
+            continue;
+        }
+        ++count;
+        const unsigned char lead = static_cast<unsigned char>(b);
+        const int size = sequence_size(lead);
+        int read[3];
+        for (int k = 1; k < size; ++k) {
+            read[k - 1] = ahead.take(in);
+            if (!continues(lead, k, read[k - 1])) {
+                ahead.put_back(read, k);  // the lead byte alone was the column
+                break;
+            }
+        }
     }
     // Adding columns: a positive indentation, or the part of a TAB that
     // reaches past the removed region.
     if (count > 0) append_blanks(line, static_cast<std::size_t>(count));
-    if (pending) {
-        const char first = static_cast<char>(c);
-        append(line, &first, 1);
+    while (!ahead.empty()) {
+        const int b = ahead.take(in);
+        if (ends_line(b)) return code_of(b);
+        const char text = static_cast<char>(b);
+        append(line, &text, 1);
     }
 
     for (;;) {
@@ -323,7 +378,7 @@ int get_line(Line& line) {
         }
         // An empty run stands before LF, FF or the end of the input.
         c = in.get();
-        if (c == kLf || c == kFf || c == kEnd) return code_of(c);
+        if (ends_line(c)) return code_of(c);
         const char other = static_cast<char>(c);
         append(line, &other, 1);
     }

@@ -15,30 +15,33 @@ inline constexpr int kEndOfInput = -1;
 inline constexpr int kFormFeed = -2;
 
 // One composed line.  A line of any length is kept whole: what does not fit
-// in `text` streams on to `overflow` (the page file it is written to) as it
-// is read, or is discarded when the line is to be dropped.  The composer sets
-// `overflow` and `stamp` before each read, since it knows the line's fate
-// before it is read.
+// in `text` is handed to `spill` as it is read (the composer writes it to
+// the page file), or is discarded when `spill` is null because the line is
+// to be dropped.  The composer sets `spill` before each read, since it knows
+// the line's fate before it is read.  Every piece handed on ends between two
+// characters (see columns.h), so that the pieces can be counted in columns.
 struct Line {
     static constexpr std::size_t kCapacity = 64 * 1024;
 
     char text[kCapacity];
-    std::size_t length = 0;     // characters held in text
-    std::uint64_t offset = 0;   // characters of the line already passed to overflow
-    PageFile* overflow = nullptr;
-    bool stamp = false;         // the page number is stamped into this line as it is written
+    std::size_t length = 0;    // bytes held in text
+    std::uint64_t offset = 0;  // bytes of the line already handed to spill
+    void (*spill)(const char* text, std::size_t length) = nullptr;
 
     bool spilled() const { return offset > 0; }
 };
 
 // Reads the next line from in_ptr into `line` and returns kLineFeed,
-// kEndOfInput or kFormFeed; the terminator is consumed, never stored.
+// kEndOfInput or kFormFeed; the terminator is consumed, never stored.  A
+// negative indentation removes columns: a TAB counts tab_val of them, a
+// character (columns.h) one, so no character is cut in half.
 int get_line(Line& line);
 
 // Copies ordinary lines from the source straight to `out`, each with the
 // current page's indentation and a CR LF line end, exactly as get_line and
 // writing the line would, until `max` lines are copied or the next line is
-// not ordinary; returns the number of lines copied.  An ordinary line ends
+// not ordinary; returns the number of lines copied and raises widest_line
+// to the columns of the widest of them.  An ordinary line ends
 // with LF or CR LF within the source block at hand, holds no other CR and
 // no FF or Ctrl+Z, and the page's indentation adds columns (or none).  The
 // source is left at the start of the first line not copied, for get_line.

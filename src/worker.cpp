@@ -13,15 +13,20 @@
 namespace duopager::worker {
 namespace {
 
-// Waits until `fd` is ready for `events` or `cancel` rings; false if it rang.
-bool ready(int fd, short events, const Bell& cancel) {
+bool asked_to_stop(StopHook stop) { return stop != nullptr && stop(); }
+
+// Waits until `fd` is ready for `events`; false once `cancel` rings or
+// `stop` says so.  A descriptor that has failed or hung up counts as ready:
+// the read or write that follows tells.
+bool ready(int fd, short events, const Bell& cancel, StopHook stop) {
     pollfd fds[2] = {{fd, events, 0}, {cancel.fd(), POLLIN, 0}};
     for (;;) {
-        const int n = ::poll(fds, 2, -1);
+        if (asked_to_stop(stop)) return false;
+        const int n = ::poll(fds, 2, stop ? kStopLookMs : -1);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return true;  // let the read or write itself report
         if (fds[1].revents & POLLIN) return false;
-        return true;
+        if (n > 0) return true;
     }
 }
 
@@ -68,13 +73,16 @@ void Bell::wait(int ms) {
 
 void make_cancellable(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-int write_all(int fd, const char* data, std::size_t size, const Bell& cancel) {
+int write_all(int fd, const char* data, std::size_t size, const Bell& cancel, StopHook stop) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN) return errno;
-            if (!ready(fd, POLLOUT, cancel)) return -1;
+            if (errno == EINTR) {
+                if (asked_to_stop(stop)) return -1;
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+            if (!ready(fd, POLLOUT, cancel, stop)) return -1;
             continue;
         }
         if (n == 0) return EIO;
@@ -84,13 +92,16 @@ int write_all(int fd, const char* data, std::size_t size, const Bell& cancel) {
     return 0;
 }
 
-ssize_t read_some(int fd, char* data, std::size_t size, const Bell& cancel) {
+ssize_t read_some(int fd, char* data, std::size_t size, const Bell& cancel, StopHook stop) {
     for (;;) {
         const ssize_t n = ::read(fd, data, size);
         if (n >= 0) return n;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) return -errno;
-        if (!ready(fd, POLLIN, cancel)) return kCancelled;
+        if (errno == EINTR) {
+            if (asked_to_stop(stop)) return kCancelled;
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -errno;
+        if (!ready(fd, POLLIN, cancel, stop)) return kCancelled;
     }
 }
 

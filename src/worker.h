@@ -41,13 +41,19 @@ private:
 // write that would wait does so in a poll that `cancel` can end.
 void make_cancellable(int fd);
 
+// A stop hook: true when no more data is to be moved.  Only the thread that
+// composes the pages asks it.
+using StopHook = bool (*)();
+inline constexpr int kStopLookMs = 20;  // how often a wait asks the stop hook
+
 // Writes all `size` bytes: 0, the errno of the first failure, or -1 when
-// `cancel` rang while the write had to wait.
-int write_all(int fd, const char* data, std::size_t size, const Bell& cancel);
+// `cancel` rang, or `stop` (if any) said so, while the write had to wait or
+// after a signal.
+int write_all(int fd, const char* data, std::size_t size, const Bell& cancel, StopHook stop);
 
 // Reads at most `size` bytes: the count (0 at the end of the file), -errno
-// on failure, or kCancelled when `cancel` rang while the read had to wait.
+// on failure, or kCancelled as write_all() gives -1.
 inline constexpr ssize_t kCancelled = -100000;
-ssize_t read_some(int fd, char* data, std::size_t size, const Bell& cancel);
+ssize_t read_some(int fd, char* data, std::size_t size, const Bell& cancel, StopHook stop);
 
 }  // namespace duopager::worker

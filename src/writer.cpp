@@ -45,7 +45,6 @@ pthread_t thread;
 worker::Bell work;      // rung for the thread: a job, or time to leave
 worker::Bell progress;  // rung for the composer: a job is done
 worker::Bell cancel;    // rung once a stop request drops everything
-bool (*stop_requested)() = nullptr;
 std::atomic<std::uint64_t> failures{0};
 
 void fail(Stream& s, int error) {
@@ -57,7 +56,7 @@ void fail(Stream& s, int error) {
 void write_job(const Job& job) {
     Stream& s = streams[job.stream];
     if (s.error.load() != 0 || s.stopped.load()) return;
-    const int result = worker::write_all(s.fd, job.data, job.size, cancel);
+    const int result = worker::write_all(s.fd, job.data, job.size, cancel, nullptr);
     if (result > 0)
         fail(s, result);
     else if (result < 0)
@@ -117,17 +116,17 @@ void stop_thread(std::unique_lock<std::mutex>& hold) {
 // Once a stop is requested, a write that has to wait (on a pipe or a
 // terminal) is given up and its stream drops the rest; writes that need no
 // wait go on, so what was composed before the stop still reaches a file.
-void check_stop() {
-    if (stop_requested && stop_requested()) cancel.ring();
+void check_stop(StopHook stop) {
+    if (stop && stop()) cancel.ring();
 }
 
 // Waits, with `hold` held on entry and on return, until `done()`.
 template <class Done>
-void wait_until(std::unique_lock<std::mutex>& hold, Done done) {
+void wait_until(std::unique_lock<std::mutex>& hold, StopHook stop, Done done) {
     while (!done()) {
         hold.unlock();
-        check_stop();
-        progress.wait(kPollMs);
+        check_stop(stop);
+        progress.wait(worker::kStopLookMs);
         hold.lock();
     }
 }
@@ -158,13 +157,16 @@ int open(int fd, char** buffer) {
     return n;
 }
 
-char* hand_over(int stream, char* buffer, std::size_t size) {
+char* hand_over(int stream, char* buffer, std::size_t size, StopHook stop) {
     Stream& s = streams[stream];
     if (size == 0 || s.error.load() != 0 || s.stopped.load()) return buffer;
     std::unique_lock<std::mutex> hold(lock);
     if (!running) {
-        if (const int result = worker::write_all(s.fd, buffer, size, cancel); result > 0)
+        const int result = worker::write_all(s.fd, buffer, size, cancel, stop);
+        if (result > 0)
             fail(s, result);
+        else if (result < 0)
+            s.stopped.store(true);
         return buffer;
     }
     queue[(head + count) % kQueue] = {stream, buffer, size};
@@ -172,7 +174,7 @@ char* hand_over(int stream, char* buffer, std::size_t size) {
     ++s.queued;
     work.ring();
     // A buffer is free whenever the queue has room.
-    wait_until(hold, [] { return count < kQueue; });
+    wait_until(hold, stop, [] { return count < kQueue; });
     return spare[--spare_count];
 }
 
@@ -184,10 +186,10 @@ std::uint64_t next_failure() { return ++failures; }
 
 bool stopped(int stream) { return streams[stream].stopped.load(); }
 
-int close(int stream, char* buffer) {
+int close(int stream, char* buffer, StopHook stop) {
     std::unique_lock<std::mutex> hold(lock);
     Stream& s = streams[stream];
-    wait_until(hold, [&s] { return s.queued == 0; });
+    wait_until(hold, stop, [&s] { return s.queued == 0; });
     spare[spare_count++] = buffer;
     s.open = false;
     s.fd = -1;
@@ -195,9 +197,5 @@ int close(int stream, char* buffer) {
     return s.error.load();
 }
 
-void stop_when(bool (*requested)()) {
-    std::lock_guard<std::mutex> hold(lock);
-    stop_requested = requested;
-}
 
 }  // namespace duopager::writer

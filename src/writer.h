@@ -7,7 +7,7 @@
 // when the queue is full.  The thread starts with the first stream opened
 // and is joined when the last one is closed.  It takes no asynchronous
 // signal, so a quit signal reaches the composing thread, whose waits here
-// look at the stop request (stop_when) every kPollMs: once it says so, a
+// look at the stop request (stop_when) every worker::kStopLookMs: once it says so, a
 // write that waits on a pipe or a terminal is given up, and its stream drops
 // all it is given from then on, so no wait lasts; writes that need no wait
 // go on, so what was composed before the stop reaches its file.  Where no thread can be
@@ -22,16 +22,18 @@ namespace duopager::writer {
 inline constexpr std::size_t kBufferSize = 1024 * 1024;
 inline constexpr int kStreams = 4;  // streams open at once
 inline constexpr int kQueue = 3;    // full buffers waiting or being written
-inline constexpr int kPollMs = 20;  // how often a wait looks at the stop request
 
 // Takes `fd` (which stays the caller's to close) and hands out the stream's
 // first empty buffer of kBufferSize bytes.  Returns the stream's number, or
 // -1 when kStreams streams are open already.
 int open(int fd, char** buffer);
 
+// A stop hook (see worker.h); nullptr: none.
+using StopHook = bool (*)();
+
 // Queues the first `size` bytes of `buffer`, the stream's own, for writing
 // and returns an empty buffer in its place.
-char* hand_over(int stream, char* buffer, std::size_t size);
+char* hand_over(int stream, char* buffer, std::size_t size, StopHook stop);
 
 // The errno of the stream's first failed write so far, 0 if none.
 int error(int stream);
@@ -47,9 +49,6 @@ bool stopped(int stream);
 // Waits until all that was handed over for the stream is written (or
 // dropped by a stop), takes back its buffer and frees the stream number.
 // Returns error(stream).
-int close(int stream, char* buffer);
-
-// The stop request that every wait looks at; nullptr: none.
-void stop_when(bool (*requested)());
+int close(int stream, char* buffer, StopHook stop);
 
 }  // namespace duopager::writer

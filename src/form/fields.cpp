@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "driver.h"
+#include "status.h"
 #include "form/editor.h"
 
 namespace duopager {
@@ -41,9 +41,14 @@ const char* check_number(const char* text, int mode, int& value) {
     char rest[kTextSize] = "";
     std::sscanf(text, "%d%5s", &number, rest);
     if (number == kNothingParsed || rest[0] != '\0') return kInvalidNumber;
+    if (const char* complaint = check_range(number, mode)) return complaint;
+    value = number;
+    return nullptr;
+}
+
+const char* check_range(long long number, int mode) {
     for (const RangeRule& rule : kRangeRules)
         if (rule.mode == mode && number < rule.lowest) return rule.complaint;
-    value = number;
     return nullptr;
 }
 

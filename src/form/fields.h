@@ -37,6 +37,9 @@ void format_number(int value, int width, char* text);
 // nothing after it.  Returns the complaint, or nullptr with `value` set.
 const char* check_number(const char* text, int mode, int& value);
 
+// The complaint of range mode `mode` about `number`, or nullptr.
+const char* check_range(long long number, int mode);
+
 // Upper-cases `val`; true when it now starts with Y or N.
 bool check_yes_no(char* val);
 

@@ -67,10 +67,18 @@ TEST_F(ComposerTest, PageLayouts) {
         {"full page gets no form feed", {.length = 2}, "a\nb\nc\n", "a" + E + "b" + E,
          "c" + E + F},
         {"exact multiple: no empty page", {.length = 2}, "a\nb\n", "a" + E + "b" + E, ""},
-        {"exact multiple with a header: trailing blank page", {.length = 2, .header = 2},
-         "a\nb\n", E + E + "a" + E + "b" + E, E + E + F},
+        {"exact multiple with a header: no blank page", {.length = 2, .header = 2},
+         "a\nb\n", E + E + "a" + E + "b" + E, ""},
+        {"no blank page, numbered header", {.length = 1, .header = 1, .number_line = 1,
+                                            .odd_column = 1, .even_column = 1},
+         "a\n", " 1" + E + "a" + E, ""},
+        {"no blank page after a final form feed", {.header = 1}, "a\f",
+         E + "a" + E + F, ""},
+        {"form feeds only, ignored: no page", {.header = 1, .ignore = "Y"}, "\f\f", "", ""},
         {"empty source", {}, "", "", ""},
-        {"empty source with a header", {.header = 2}, "", E + E + F, ""},
+        {"empty source with a header", {.header = 2}, "", "", ""},
+        {"empty page between form feeds stays", {.header = 1}, "a\f\fb\n",
+         E + "a" + E + F + E + "b" + E + F, E + F},
         {"numbers in the header, both parities",
          {.length = 3, .header = 1, .footer = 1, .number_line = 1, .odd_column = 5,
           .even_column = 2, .form_feed = "N"},
@@ -109,6 +117,12 @@ TEST_F(ComposerTest, PageLayouts) {
         {"numbers past 16 bits", {.length = 1, .number_line = 1, .odd_column = 1,
                                   .even_column = 1, .first = 32767},
          "a\nb\n", "a32767" + E, "b32768" + E},
+        {"number over a UTF-8 character", {.number_line = 1, .odd_column = 1},
+         "h\xc3\xa9llo\n", "h1llo" + E + F, ""},
+        {"number counts characters", {.number_line = 1, .odd_column = 2},
+         "h\xc3\xa9llo\n", "h\xc3\xa9" "1lo" + E + F, ""},
+        {"number extends a UTF-8 line", {.number_line = 1, .odd_column = 3},
+         "\xc3\xa9\n", "\xc3\xa9  1" + E + F, ""},
         {"NUL and the rest of its line reach the page", {}, std::string("a\0b\n", 4),
          std::string("a\0b", 3) + E + F, ""},
     };
@@ -149,6 +163,40 @@ TEST_F(ComposerTest, OverlongLinesStreamWhole) {
     header_lines = -1;
     ASSERT_EQ(run(big + "\nkept\n"), kJobDone);
     EXPECT_EQ(odd(), "kept" + E + F);
+}
+
+// A character that straddles the line buffer's end is counted once, so the
+// number lands on its column in characters.
+TEST_F(ComposerTest, NumberColumnInCharactersPastTheLineBuffer) {
+    const std::string e = "\xc3\xa9";
+    std::string line = "x";
+    for (int k = 0; k < 40000; ++k) line += e;  // a character across the buffer's end
+    page_no_line = 1;
+    odd_col = 40000;
+    ASSERT_EQ(run(line + "\n"), kJobDone);
+    EXPECT_TRUE(odd() == line.substr(0, line.size() - 2) + "1" + E + F);
+    EXPECT_EQ(widest_line, 40001u);
+}
+
+// The widest line in characters, whichever way its line was written.
+TEST_F(ComposerTest, WidestLineInCharacters) {
+    struct {
+        const char* name;
+        int indent;
+        int column;
+        std::uint64_t widest;
+    } const cases[] = {
+        {"as read", 0, 0, 11}, {"indent added", 2, 0, 13}, {"indent cut", -1, 0, 10},
+        {"number line", 0, 70, 71},
+    };
+    for (const auto& c : cases) {
+        reset_job();
+        odd_indent = c.indent;
+        page_no_line = 3;
+        odd_col = c.column;
+        ASSERT_EQ(run("ab\nh\xc3\xa9llo w\xc3\xb6rld\n\tx\n"), kJobDone);
+        EXPECT_EQ(widest_line, c.widest) << c.name;
+    }
 }
 
 // A page number column beyond the line buffer still lands at its column.

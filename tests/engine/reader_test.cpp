@@ -65,6 +65,17 @@ TEST_F(ReaderTest, LinesTerminatorsAndIndentation) {
         {"high bytes are text", 0, "\xe9\xff\t \n", {{"\xe9\xff\t ", 0}, {"", -1}}},
         {"trailing blanks stay", 0, "a  \n", {{"a  ", 0}, {"", -1}}},
         {"empty input", 0, "", {{"", -1}}},
+        {"cut takes a character whole", -1, "\xc3\xa9" "bc\n", {{"bc", 0}, {"", -1}}},
+        {"cut takes a 4-byte character", -1, "\xf0\x9f\x98\x80x\n", {{"x", 0}, {"", -1}}},
+        {"cut: TAB after a character", -3, "\xc3\xa9\tb\n", {{"  b", 0}, {"", -1}}},
+        {"cut: lead byte without its end", -1, "\xc3x\n", {{"x", 0}, {"", -1}}},
+        {"cut: broken sequence, byte each", -2, "\xe2\x82x\n", {{"x", 0}, {"", -1}}},
+        {"cut: rest of a broken sequence", -1, "\xe2\x82x\n",
+         {{"\x82x", 0}, {"", -1}}},
+        {"cut: over-long form is bytes", -1, "\xc0\xafz\n", {{"\xafz", 0}, {"", -1}}},
+        {"cut: surrogate is bytes", -1, "\xed\xa0\x80z\n", {{"\xa0\x80z", 0}, {"", -1}}},
+        {"cut: lead byte before LF", -1, "\xc3\nab\n", {{"", 0}, {"b", 0}, {"", -1}}},
+        {"cut: broken sequence at the end", -1, "\xe2\x82", {{"\x82", -1}}},
     };
     for (const Case& c : cases) {
         tab_val = 4;

@@ -1,6 +1,8 @@
 #include "page_model.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "job.h"
 
@@ -8,6 +10,44 @@ namespace duopager::model {
 namespace {
 
 enum class End { kLineFeed, kFormFeed, kInput };
+
+// The bytes of the character at `at` in `s`: a whole valid UTF-8 sequence
+// (the lead byte's range fixing its length and its second byte's range), or
+// one byte.
+std::size_t char_bytes(const std::string& s, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = byte(at);
+    std::size_t n = 1;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) n = 2;
+    else if (b >= 0xE0 && b <= 0xEF) n = 3;
+    else if (b >= 0xF0 && b <= 0xF4) n = 4;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+    if (at + n > s.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned c = byte(at + k);
+        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 1;
+    }
+    return n;
+}
+
+// The characters of a line.
+std::size_t columns_of(const std::string& line) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < line.size(); at += char_bytes(line, at)) ++columns;
+    return columns;
+}
+
+// Where the character numbered `column` begins (the line's end if it has
+// fewer), and how many characters come before that place.
+std::pair<std::size_t, std::size_t> column_at(const std::string& line, std::size_t column) {
+    std::size_t at = 0, k = 0;
+    for (; at < line.size() && k < column; ++k) at += char_bytes(line, at);
+    return {at, k};
+}
 
 // The text as a DOS text stream reads it: CR bytes gone, nothing from the
 // first Ctrl+Z on.
@@ -26,7 +66,9 @@ public:
     explicit Source(std::string text) : text_(std::move(text)) {}
 
     // The next line with `indent` applied: removed columns count a TAB as
-    // `tab_val`, an empty line gets no blanks.
+    // `tab_val` and a character as one, an empty line gets no blanks.  A
+    // character's bytes are all within its line, since the terminators are
+    // no part of one.
     End read(int indent, int tab_val, std::string& line) {
         line.clear();
         if (at_ == text_.size()) return End::kInput;
@@ -36,8 +78,13 @@ public:
             if (at_ == text_.size()) return End::kInput;
             const char c = text_[at_];
             if (c == '\n' || c == '\f') return end_at(at_);
-            ++at_;
-            count += c == '\t' ? tab_val : 1;
+            if (c == '\t') {
+                ++at_;
+                count += tab_val;
+            } else {
+                at_ += char_bytes(text_, at_);
+                ++count;
+            }
         }
         line.assign(static_cast<std::size_t>(count), ' ');
         const std::size_t stop = text_.find_first_of("\n\f", at_);
@@ -74,26 +121,38 @@ public:
             more = page_of(page, odd, odd ? files.odd : files.even);
         }
         files.last_page = page;
+        files.widest = widest_;
         return files;
     }
 
 private:
+    // The number over the characters from its column on.
     void stamp(std::string& line, std::int64_t page, bool odd) const {
         const int col = odd ? s_.odd_col : s_.even_col;
         if (col <= 0) return;
         const std::string digits = std::to_string(page);
         const std::size_t at = static_cast<std::size_t>(col);
-        if (line.size() < at + digits.size()) line.resize(at + digits.size(), ' ');
-        line.replace(at, digits.size(), digits);
+        const auto [from, before] = column_at(line, at);
+        if (before < at) line.append(at - before, ' ');
+        const std::size_t start = before < at ? line.size() : from;
+        const std::size_t end = column_at(line, at + digits.size()).first;
+        line.replace(start, end - start, digits);
     }
 
-    void number_line(std::string& out, std::int64_t page, bool odd) const {
+    void written(const std::string& line) { widest_ = std::max(widest_, columns_of(line)); }
+
+    void number_line(std::string& out, std::int64_t page, bool odd) {
         std::string line;
         stamp(line, page, odd);
+        written(line);
         out += line + "\r\n";
     }
 
-    bool page_of(std::int64_t page, bool odd, std::string& out) {
+    // A page whose input ends before any of its source lines is written
+    // is not written at all, header included.
+    bool page_of(std::int64_t page, bool odd, std::string& file) {
+        std::string out;
+        const std::size_t widest = widest_;
         std::int64_t i = 1;
         for (; i <= s_.header_lines; ++i) {
             if (i == s_.page_no_line)
@@ -101,6 +160,7 @@ private:
             else
                 out += "\r\n";
         }
+        const std::int64_t body_start = i;
         std::string line;
         End end = End::kLineFeed;
         for (std::int64_t j = 0; j < s_.page_length;) {
@@ -109,13 +169,17 @@ private:
                 ++j;
                 if (j + s_.header_lines <= 0 || j > s_.page_length + s_.footer_lines) continue;
                 if (i == s_.page_no_line) stamp(line, page, odd);
+                written(line);
                 out += line + "\r\n";
                 ++i;
             }
             if (end == End::kInput) break;
             if (end == End::kFormFeed && !s_.ignore_ff) break;
         }
-        if (i == 1 && end == End::kInput) return false;
+        if (i == body_start && end == End::kInput) {
+            widest_ = widest;
+            return false;
+        }
         const std::int64_t full =
             std::int64_t{s_.page_length} + s_.header_lines + s_.footer_lines;
         for (; i <= full; ++i) {
@@ -128,11 +192,13 @@ private:
             else
                 out += "\r\n";
         }
+        file += out;
         return end != End::kInput;
     }
 
     const Settings& s_;
     Source source_;
+    std::size_t widest_ = 0;
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ void expect_pages(const std::filesystem::path& dir, const std::string& source,
     EXPECT_EQ(even.size(), want.even.size());
     EXPECT_TRUE(odd == want.odd) << "the odd page file differs from the page rules";
     EXPECT_TRUE(even == want.even) << "the even page file differs from the page rules";
+    EXPECT_EQ(widest_line, want.widest);
 }
 
 TEST_F(FaultTest, PageNumbersCountPastSixteenBits) {

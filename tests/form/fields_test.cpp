@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver.h"
+#include "status.h"
 #include "form_fixture.h"
 
 namespace duopager::testing {

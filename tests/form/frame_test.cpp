@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "driver.h"
+#include "status.h"
 #include "form_fixture.h"
 
 namespace duopager::testing {

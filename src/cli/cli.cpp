@@ -1,0 +1,242 @@
+#include "cli/cli.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "form/fields.h"
+#include "form/layout.h"
+#include "job.h"
+
+namespace duopager::cli {
+namespace {
+
+constexpr char kProgram[] = "duopager";
+constexpr char kVersion[] =
+    "duopager 2.0\n"
+    "Splits a text file into odd and even pages for printing on both sides of the paper.\n";
+constexpr char kTryHelp[] = "Try 'duopager --help' for more information.\n";
+
+// getopt_long's codes for the options that are no setting; the settings are
+// 256 + their index in the field table.
+constexpr int kBatch = 'b';
+constexpr int kHelp = 'h';
+constexpr int kVersionCode = 1;
+constexpr int kFieldCode = 256;
+
+constexpr int kHelpColumn = 32;  // where the help lines' texts start
+constexpr int kHelpWidth = 79;
+
+std::string line_of(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
+
+// What the value of a field looks like in the help: N or Y|N.
+const char* value_name(const Field& f) { return f.editor == Editor::kYesNo ? "Y|N" : "N"; }
+
+// The numbers a number field of `width` cells can hold.
+long long widest(int width) {
+    long long n = 1;
+    for (int i = 0; i < width; ++i) n *= 10;
+    return n - 1;
+}
+long long lowest(const Field& f) {
+    if (f.mode == kPositive) return 1;
+    if (f.mode == kNotNegative) return 0;
+    return -widest(f.width - 1);
+}
+
+// A whole number with an optional sign, blanks around it allowed; false for
+// anything else.  Values beyond long long are held at its ends.
+bool whole_number(const char* text, long long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    if (end == text || !(end[-1] >= '0' && end[-1] <= '9')) return false;
+    while (*end == ' ') ++end;
+    return *end == '\0' && (*text == ' ' || *text == '+' || *text == '-' || (*text >= '0' && *text <= '9'));
+}
+
+// Checks `text` by the field's rules and stores it; the complaint, or empty.
+std::string take_value(const Field& f, const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (f.editor == Editor::kYesNo) {
+        char value[2] = {text[0], '\0'};
+        if (length != 1 || !check_yes_no(value)) return kNotYesNo;
+        std::strcpy(f.text, value);
+        return "";
+    }
+    int value = 0;
+    if (length <= static_cast<std::size_t>(f.width)) {
+        // Text the field itself could hold: exactly the form's check.
+        if (const char* complaint = check_number(text, f.mode, value)) return complaint;
+    } else {
+        long long wide = 0;
+        if (!whole_number(text, wide)) return kInvalidNumber;
+        if (const char* complaint = check_range(wide, f.mode)) return complaint;
+        if (wide > widest(f.width)) return "Number must be at most " + std::to_string(widest(f.width));
+        if (wide < lowest(f)) return "Number must be at least " + std::to_string(lowest(f));
+        value = static_cast<int>(wide);
+    }
+    if (f.number)
+        *f.number = value;
+    else
+        *f.wide = value;
+    return "";
+}
+
+std::string take_file(const char* name) {
+    if (std::strlen(name) >= kNameSize) return std::string(name) + ": " + std::strerror(ENAMETOOLONG);
+    std::strcpy(filename, name);
+    return "";
+}
+
+// The option as the user wrote it, for the messages.
+std::string written(int index, char* const argv[]) {
+    return index >= 1 ? argv[index] : "";
+}
+
+struct Table {
+    std::vector<option> longs;
+    std::string shorts;
+};
+
+Table option_table() {
+    Table t;
+    t.shorts = ":";  // a missing value is reported as such, not as an unknown option
+    for (int i = 0; i < kFieldCount; ++i) {
+        const Field& f = kFields[i];
+        if (f.option == nullptr) continue;
+        t.longs.push_back({f.option, required_argument, nullptr, kFieldCode + i});
+        if (f.short_option != 0) {
+            t.shorts += f.short_option;
+            t.shorts += ':';
+        }
+    }
+    t.longs.push_back({"batch", no_argument, nullptr, kBatch});
+    t.longs.push_back({"help", no_argument, nullptr, kHelp});
+    t.longs.push_back({"version", no_argument, nullptr, kVersionCode});
+    t.longs.push_back({nullptr, 0, nullptr, 0});
+    t.shorts += "bh";
+    return t;
+}
+
+// The field whose short option is `c`, or -1.
+int field_of_short(int c) {
+    for (int i = 0; i < kFieldCount; ++i)
+        if (kFields[i].short_option != 0 && kFields[i].short_option == c) return i;
+    return -1;
+}
+
+// Why getopt_long refused an option; `arg` is the argument it was looking at.
+std::string refusal(const Table& table, const std::string& arg) {
+    if (optopt == kBatch || optopt == kHelp || optopt == kVersionCode)
+        return "option '" + arg.substr(0, arg.find('=')) + "' takes no value";
+    if (optopt != 0) return std::string("unknown option -- '") + static_cast<char>(optopt) + "'";
+    const std::string name = arg.substr(2, arg.find('=') - 2);
+    std::string matches;
+    int count = 0;
+    for (const option& o : table.longs)
+        if (o.name != nullptr && std::strncmp(o.name, name.c_str(), name.size()) == 0) {
+            matches += std::string(count++ == 0 ? "" : ", ") + "--" + o.name;
+        }
+    if (count > 1) return "option '--" + name + "' is ambiguous: " + matches;
+    return "unknown option '--" + name + "'";
+}
+
+Parsed usage_error(const std::string& text) { return {Mode::kUsageError, line_of(text) + kTryHelp}; }
+
+// One help line: the option's forms, then its text from kHelpColumn,
+// continued on further lines at that column where it is too long.
+void add_help(std::string& out, char short_name, const std::string& forms, const std::string& text) {
+    std::string line = short_name != 0 ? std::string("  -") + short_name + ", " : std::string("      ");
+    line += forms;
+    if (line.size() + 1 > kHelpColumn) {
+        out += line + "\n";
+        line.clear();
+    }
+    line.resize(kHelpColumn, ' ');
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t room = kHelpWidth - kHelpColumn;
+        std::size_t cut = text.size() - at <= room ? text.size() : text.rfind(' ', at + room);
+        if (cut == std::string::npos || cut <= at) cut = std::min(text.size(), at + room);
+        line += text.substr(at, cut - at);
+        out += line + "\n";
+        line.assign(kHelpColumn, ' ');
+        at = cut < text.size() && text[cut] == ' ' ? cut + 1 : cut;
+    }
+}
+
+// A setting's range and its value at start, for its help line.
+std::string range_of(const Field& f) {
+    if (f.editor == Editor::kYesNo) return std::string(" (") + f.text + ")";
+    const long long start = f.number ? *f.number : *f.wide;
+    return " (" + std::to_string(lowest(f)) + " to " + std::to_string(widest(f.width)) + "; " +
+           std::to_string(start) + ")";
+}
+
+}  // namespace
+
+std::string usage() {
+    std::string out =
+        "Usage: duopager [OPTION]... [FILE]\n"
+        "Splits the text file FILE into NAME.odd (pages 1, 3, 5, ...) and NAME.evn\n"
+        "(pages 2, 4, ...) for printing on both sides of the paper.  The form opens\n"
+        "on the settings given, with FILE as the source: Ctrl+Enter (or Ctrl+J) runs.\n"
+        "\n"
+        "Settings (each as its field on the form; the range and the value at start):\n";
+    for (const Field& f : kFields) {
+        if (f.option == nullptr) continue;
+        add_help(out, f.short_option, std::string("--") + f.option + "=" + value_name(f),
+                 f.help + range_of(f));
+    }
+    out += "\nOther options:\n";
+    add_help(out, 'b', "--batch", "run without the form (FILE needed): messages on standard error");
+    add_help(out, 'h', "--help", "show this help and exit");
+    add_help(out, 0, "--version", "show the version and exit");
+    out +=
+        "\n"
+        "After a run, each page file is listed on standard output with its pages.\n"
+        "Exit status: 0 when both page files are written (or the form is left with\n"
+        "Esc), 1 when a file cannot be opened, read or written, 2 for a wrong command\n"
+        "line.\n";
+    return out;
+}
+
+Parsed parse(int argc, char* const argv[]) {
+    const std::string help = usage();  // with the values at start
+    const Table table = option_table();
+    bool batch = false;
+    opterr = 0;
+    optind = 0;  // a fresh scan, as GNU getopt does for 0
+    for (;;) {
+        int index = -1;
+        const int c = getopt_long(argc, argv, table.shorts.c_str(), table.longs.data(), &index);
+        if (c == -1) break;
+        if (c == kHelp) return {Mode::kHelp, help};
+        if (c == kVersionCode) return {Mode::kVersion, kVersion};
+        if (c == kBatch) {
+            batch = true;
+            continue;
+        }
+        if (c == ':') return usage_error("option '" + written(optind - 1, argv) + "' needs a value");
+        if (c == '?') return usage_error(refusal(table, written(optind - 1, argv)));
+        const int i = c >= kFieldCode ? c - kFieldCode : field_of_short(c);
+        const Field& f = kFields[i];
+        const std::string complaint = take_value(f, optarg);
+        if (!complaint.empty())
+            return {Mode::kUsageError, line_of(std::string("--") + f.option + "=" + optarg + ": " + complaint)};
+    }
+    if (argc - optind > 1) return usage_error("one FILE only: '" + std::string(argv[optind + 1]) + "' is one more");
+    if (optind < argc) {
+        const std::string complaint = take_file(argv[optind]);
+        if (!complaint.empty()) return {Mode::kUsageError, line_of(complaint)};
+    }
+    if (batch && filename[0] == '\0') return usage_error("--batch needs a FILE");
+    return {batch ? Mode::kBatch : Mode::kForm, ""};
+}
+
+}  // namespace duopager::cli

@@ -1,0 +1,81 @@
+#include "columns.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace duopager {
+
+std::size_t char_size(const char* p, std::size_t size) {
+    const unsigned char lead = static_cast<unsigned char>(p[0]);
+    const int need = sequence_size(lead);
+    if (need == 1 || static_cast<std::size_t>(need) > size) return 1;
+    for (int k = 1; k < need; ++k)
+        if (!continues(lead, k, static_cast<unsigned char>(p[k]))) return 1;
+    return static_cast<std::size_t>(need);
+}
+
+std::uint64_t count_columns(const char* text, std::size_t size) {
+    std::uint64_t columns = 0;
+    std::size_t at = 0;
+    while (at < size) {
+#if defined(__SSE2__)
+        // ASCII sixteen bytes at a time: one column each.
+        if (size - at >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            if (_mm_movemask_epi8(v) == 0) {
+                at += 16;
+                columns += 16;
+                continue;
+            }
+        }
+#endif
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+            ++at;
+        else
+            at += char_size(text + at, size - at);
+        ++columns;
+    }
+    return columns;
+}
+
+std::size_t skip_columns(const char* text, std::size_t size, std::uint64_t& columns) {
+    std::size_t at = 0;
+    while (at < size && columns > 0) {
+#if defined(__SSE2__)
+        if (size - at >= 16 && columns >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            if (_mm_movemask_epi8(v) == 0) {
+                at += 16;
+                columns -= 16;
+                continue;
+            }
+        }
+#endif
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+            ++at;
+        else
+            at += char_size(text + at, size - at);
+        --columns;
+    }
+    return at;
+}
+
+std::size_t partial_tail(const char* text, std::size_t size) {
+    for (std::size_t k = 1; k <= 3 && k <= size; ++k) {
+        const unsigned char lead = static_cast<unsigned char>(text[size - k]);
+        if (lead < 0xC0) {
+            if (lead < 0x80) return 0;
+            continue;  // a continuation byte: look further back for its lead
+        }
+        const int need = sequence_size(lead);
+        if (static_cast<std::size_t>(need) <= k) return 0;
+        for (std::size_t m = 1; m < k; ++m)
+            if (!continues(lead, static_cast<int>(m), static_cast<unsigned char>(text[size - k + m])))
+                return 0;
+        return k;
+    }
+    return 0;
+}
+
+}  // namespace duopager

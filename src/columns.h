@@ -1,0 +1,53 @@
+// Columns of a line: a valid UTF-8 sequence is one character and takes one
+// column; any other byte (a stray continuation byte, a lone lead byte, a
+// byte of a cut-off or over-long sequence) takes one column of its own.
+// Cutting indentation, stamping the page number and measuring the widest
+// line all count columns this way, so a character is never cut in half.
+// Pure ASCII text has exactly one column per byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace duopager {
+
+// The bytes that the sequence starting with `lead` needs: 2 to 4 for a lead
+// byte of UTF-8, 1 for anything else.
+inline int sequence_size(unsigned char lead) {
+    if (lead < 0xC2 || lead > 0xF4) return 1;
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// Whether `byte` (an int, so that the end of the input can be passed in as
+// a negative value) is a valid byte number `index` (1 to 3) of a sequence
+// that starts with `lead`.  The second byte's range depends on the lead, so
+// that over-long forms, surrogates and values beyond U+10FFFF are refused.
+inline bool continues(unsigned char lead, int index, int byte) {
+    if (byte < 0x80 || byte > 0xBF) return false;
+    if (index > 1) return true;
+    switch (lead) {
+    case 0xE0: return byte >= 0xA0;
+    case 0xED: return byte <= 0x9F;
+    case 0xF0: return byte >= 0x90;
+    case 0xF4: return byte <= 0x8F;
+    default: return true;
+    }
+}
+
+// The bytes of the character at `p`, with `size` bytes left (size >= 1).
+std::size_t char_size(const char* p, std::size_t size);
+
+// The columns of `size` bytes of text.
+std::uint64_t count_columns(const char* text, std::size_t size);
+
+// The bytes that the first `columns` columns of `size` bytes of text take
+// (all of them when the text has fewer columns); `columns` is lowered by
+// the columns passed.
+std::size_t skip_columns(const char* text, std::size_t size, std::uint64_t& columns);
+
+// The bytes at the end of `size` bytes of text that begin a valid sequence
+// not yet complete (0 to 3): a piece of a line that is passed on before the
+// line ends keeps them for the next piece.
+std::size_t partial_tail(const char* text, std::size_t size);
+
+}  // namespace duopager

@@ -1,0 +1,105 @@
+#include "status.h"
+
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "console/console.h"
+
+namespace duopager {
+namespace {
+
+constexpr char kProgram[] = "duopager";
+constexpr char kCounterText[] = "Processing page";
+constexpr int kCounterColumn = 19;
+constexpr long kCounterRefreshMs = 100;
+
+StatusSink sink = StatusSink::kScreen;
+
+// The counter on standard error: whether it may be shown (a terminal), how
+// long its line is while shown, and when it was last written.
+bool counter_allowed = false;
+int counter_shown = 0;
+long counter_written = -kCounterRefreshMs;
+
+long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// Blanks the counter's line so that the next text starts on a clean one.
+void clear_counter() {
+    if (counter_shown == 0) return;
+    std::fprintf(stderr, "\r%*s\r", counter_shown, "");
+    std::fflush(stderr);
+    counter_shown = 0;
+}
+
+}  // namespace
+
+void set_status_sink(StatusSink to) {
+    sink = to;
+    counter_allowed = to == StatusSink::kStandardError && ::isatty(STDERR_FILENO);
+    counter_shown = 0;
+}
+
+StatusSink status_sink() { return sink; }
+
+void show_msg(const char* text) {
+    if (sink == StatusSink::kStandardError) {
+        clear_counter();
+        std::fprintf(stderr, "%s: %s\n", kProgram, text);
+        return;
+    }
+    console::textattr(console::kAttrStatus);
+    console::gotoxy(2, console::kRows);
+    char line[console::kColumns - 1];
+    std::memset(line, ' ', sizeof line - 1);
+    line[sizeof line - 1] = '\0';
+    console::cputs(line);
+    console::gotoxy(2, console::kRows);
+    std::snprintf(line, sizeof line, "%s", text);
+    console::cputs(line);
+    console::textattr(console::kAttrValue);
+}
+
+void beep() {
+    if (sink == StatusSink::kScreen) console::putch(7);
+}
+
+void complain(const char* text) {
+    show_msg(text);
+    beep();
+}
+
+void begin_counter() {
+    if (sink == StatusSink::kScreen) {
+        show_msg(kCounterText);
+        console::textattr(console::kAttrStatus);
+    }
+    counter_written = -kCounterRefreshMs;
+}
+
+void show_counter(std::int64_t page) {
+    if (sink == StatusSink::kScreen) {
+        console::gotoxy(kCounterColumn, console::kRows);
+        console::cprintf("%04" PRId64, page);
+        return;
+    }
+    if (!counter_allowed) return;
+    const long now = now_ms();
+    if (now - counter_written < kCounterRefreshMs) return;
+    counter_written = now;
+    counter_shown = std::fprintf(stderr, "\r%s: %s  %04" PRId64, kProgram, kCounterText, page) - 1;
+    std::fflush(stderr);
+}
+
+void end_counter() {
+    if (sink == StatusSink::kStandardError) clear_counter();
+}
+
+}  // namespace duopager

@@ -1,0 +1,45 @@
+// What a run wrote, and the summary of it that the user reads on standard
+// output once the run is over (after the terminal is given back, or at the
+// end of a --batch run): one line per page file, odd pages first, e.g.
+//
+//     REPORT.odd  3 pages (1, 3, 5)
+//     REPORT.evn  2 pages (2, 4)
+//
+// The driver fills the record page by page; print_summary() is the one
+// entry point that writes the summary, so what it tells can grow here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "job.h"
+
+namespace duopager {
+
+// Room for a page file name: the source name with its extension replaced.
+inline constexpr std::size_t kPageNameSize = kNameSize + 8;
+
+struct PageFileRecord {
+    char name[kPageNameSize];
+    std::int64_t pages;  // pages written to the file
+    std::int64_t first;  // number of the first and the last of them (0: none)
+    std::int64_t last;
+};
+
+struct RunRecord {
+    bool done;  // both page files written and closed
+    PageFileRecord odd;
+    PageFileRecord even;
+};
+
+// Empties `record` and names its two files.
+void begin_record(RunRecord& record, const char* odd_name, const char* even_name);
+
+// Counts page number `page` as written to `file`.
+void note_page(PageFileRecord& file, std::int64_t page);
+
+// The summary of a finished run; nothing for a run that is not done.
+void print_summary(const RunRecord& record, std::FILE* out);
+
+}  // namespace duopager

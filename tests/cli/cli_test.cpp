@@ -1,0 +1,165 @@
+// The command line: argument lists and what they make of the job state, the
+// outcome and the message; the option table that the form's fields give.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "form/layout.h"
+#include "job.h"
+
+namespace duopager::testing {
+namespace {
+
+using cli::Mode;
+
+// The settings as "option=value" for every one that differs from the start.
+std::string changed_settings() {
+    auto values = [] {
+        std::vector<std::string> out;
+        for (const Field& f : kFields) {
+            std::string v = f.text ? f.text : std::to_string(f.number ? *f.number : *f.wide);
+            out.push_back(std::string(f.option ? f.option : "FILE") + "=" + v);
+        }
+        return out;
+    };
+    const std::vector<std::string> now = values();
+    reset_job();
+    const std::vector<std::string> start = values();
+    std::string out;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i] != start[i]) out += (out.empty() ? "" : " ") + now[i];
+    return out;
+}
+
+cli::Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "duopager");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return cli::parse(static_cast<int>(args.size()), argv.data());
+}
+
+constexpr const char* kTry = "Try 'duopager --help' for more information.\n";
+
+TEST(CommandLine, ArgumentListsAndTheirOutcomes) {
+    const std::string long_name(kNameSize, 'x');
+    const struct {
+        std::vector<std::string> args;
+        Mode mode;
+        std::string settings;  // those that differ from the start
+        std::string message;   // for errors: the first line; "" for none
+        // clang-format off
+    } cases[] = {
+        {{}, Mode::kForm, "", ""},
+        {{"REPORT.TXT"}, Mode::kForm, "FILE=REPORT.TXT", ""},
+        {{"-b", "R"}, Mode::kBatch, "FILE=R", ""},
+        {{"R", "--batch"}, Mode::kBatch, "FILE=R", ""},
+        {{"--page-length=60", "--odd-indent=5", "--tab-value=8", "--even-indent=-2",
+          "--first-page=12", "--odd-number-column=70", "--number-line=1",
+          "--even-number-column=10", "--header-lines=2", "--form-feed-output=n",
+          "--footer-lines=-1", "--ignore-form-feeds=y", "R"},
+         Mode::kForm,
+         "FILE=R ignore-form-feeds=Y page-length=60 odd-indent=5 tab-value=8 even-indent=-2 "
+         "first-page=12 odd-number-column=70 number-line=1 even-number-column=10 header-lines=2 "
+         "form-feed-output=N footer-lines=-1", ""},
+        {{"-l", "60", "-o5", "-t", "8", "-e", "-2", "-p", "12", "-n1", "-H", "2", "-f", "N",
+          "-F", "-1", "-i", "Y", "-b", "R"},
+         Mode::kBatch,
+         "FILE=R ignore-form-feeds=Y page-length=60 odd-indent=5 tab-value=8 even-indent=-2 "
+         "first-page=12 number-line=1 header-lines=2 form-feed-output=N footer-lines=-1", ""},
+        {{"--page-length", "7", "--page-length=9"}, Mode::kForm, "page-length=9", ""},  // last wins
+        {{"--page=+7"}, Mode::kForm, "page-length=7", ""},       // a unique abbreviation
+        {{"-l", "007", "-p", "9999"}, Mode::kForm, "page-length=7 first-page=9999", ""},
+        {{"--", "-l"}, Mode::kForm, "FILE=-l", ""},
+        {{"-h", "-l0"}, Mode::kHelp, "", ""},
+        {{"--version"}, Mode::kVersion, "", "duopager 2.0\n"},
+        // Values: the field's own complaints, and the field's width as its bound.
+        {{"--page-length=0"}, Mode::kUsageError, "",
+         "duopager: --page-length=0: Number must be greater than zero\n"},
+        {{"-l", "0"}, Mode::kUsageError, "", "duopager: --page-length=0: Number must be greater than zero\n"},
+        {{"-l", "12a"}, Mode::kUsageError, "", "duopager: --page-length=12a: Invalid Number\n"},
+        {{"-l", ""}, Mode::kUsageError, "", "duopager: --page-length=: Invalid Number\n"},
+        {{"-l", "1 2"}, Mode::kUsageError, "", "duopager: --page-length=1 2: Invalid Number\n"},
+        {{"-l", "1000"}, Mode::kUsageError, "", "duopager: --page-length=1000: Number must be at most 999\n"},
+        {{"-l", "99999999999999999999"}, Mode::kUsageError, "",
+         "duopager: --page-length=99999999999999999999: Number must be at most 999\n"},
+        {{"-l", "4294967297"}, Mode::kUsageError, "",
+         "duopager: --page-length=4294967297: Number must be at most 999\n"},
+        {{"-H", "-100"}, Mode::kUsageError, "", "duopager: --header-lines=-100: Number must be at least -99\n"},
+        {{"--number-line=-1"}, Mode::kUsageError, "",
+         "duopager: --number-line=-1: Number cannot be negative\n"},
+        {{"--odd-number-column=-1000"}, Mode::kUsageError, "",
+         "duopager: --odd-number-column=-1000: Number cannot be negative\n"},
+        {{"-i", "yes"}, Mode::kUsageError, "", "duopager: --ignore-form-feeds=yes: Must be 'N' or 'Y'\n"},
+        {{"-f", "x"}, Mode::kUsageError, "", "duopager: --form-feed-output=x: Must be 'N' or 'Y'\n"},
+        // The command line itself.
+        {{"-b"}, Mode::kUsageError, "", std::string("duopager: --batch needs a FILE\n") + kTry},
+        {{"a", "b"}, Mode::kUsageError, "",
+         std::string("duopager: one FILE only: 'b' is one more\n") + kTry},
+        {{"-x"}, Mode::kUsageError, "", std::string("duopager: unknown option -- 'x'\n") + kTry},
+        {{"--nope=1"}, Mode::kUsageError, "", std::string("duopager: unknown option '--nope'\n") + kTry},
+        {{"--odd=1"}, Mode::kUsageError, "",
+         std::string("duopager: option '--odd' is ambiguous: --odd-indent, --odd-number-column\n") + kTry},
+        {{"--batch=1"}, Mode::kUsageError, "", std::string("duopager: option '--batch' takes no value\n") + kTry},
+        {{"-l"}, Mode::kUsageError, "", std::string("duopager: option '-l' needs a value\n") + kTry},
+        {{"--footer-lines"}, Mode::kUsageError, "",
+         std::string("duopager: option '--footer-lines' needs a value\n") + kTry},
+        {{long_name}, Mode::kUsageError, "", "duopager: " + long_name + ": File name too long\n"},
+        {{long_name.substr(1)}, Mode::kForm, "FILE=" + long_name.substr(1), ""},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        reset_job();
+        std::string label;
+        for (const std::string& a : c.args) label += " " + a.substr(0, 30);
+        const cli::Parsed p = parse(c.args);
+        EXPECT_EQ(p.mode, c.mode) << label;
+        if (c.mode != Mode::kHelp) {
+            if (c.mode == Mode::kVersion)
+                EXPECT_EQ(p.message.substr(0, c.message.size()), c.message) << label;
+            else
+                EXPECT_EQ(p.message, c.message) << label;
+        }
+        if (c.mode != Mode::kUsageError) {
+            EXPECT_EQ(changed_settings(), c.settings) << label;
+        }
+    }
+}
+
+// The options are the form's fields: one each (the source is FILE), with
+// names and short forms that no other option takes, and a help line each.
+TEST(CommandLine, EveryFieldHasItsOptionAndHelpLine) {
+    reset_job();
+    const std::string help = cli::usage();
+    std::string unwrapped = help;  // the help texts with their continuation lines joined
+    for (std::size_t at; (at = unwrapped.find("\n" + std::string(32, ' '))) != std::string::npos;)
+        unwrapped.replace(at, 33, " ");
+    std::set<std::string> names = {"batch", "help", "version"};
+    std::set<char> shorts = {'b', 'h'};
+    for (const Field& f : kFields) {
+        if (f.editor == Editor::kText) {
+            EXPECT_EQ(f.option, nullptr);
+            continue;
+        }
+        ASSERT_NE(f.option, nullptr) << f.label;
+        EXPECT_TRUE(names.insert(f.option).second) << f.option;
+        if (f.short_option != 0) {
+            EXPECT_TRUE(shorts.insert(f.short_option).second) << f.option;
+        }
+        EXPECT_NE(help.find(std::string("--") + f.option + "="), std::string::npos) << f.option;
+        EXPECT_NE(unwrapped.find(f.help), std::string::npos) << f.option;
+    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    EXPECT_NE(help.find("  -l, --page-length=N           source lines per page (1 to 999; 66)\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace duopager::testing
