@@ -60,6 +60,13 @@ TEST_F(DriverTest, StatusLineKeepsColumnsOneAndEighty) {
     EXPECT_EQ(console::memory::text(2, 25, 78), std::string(78, 'm'));
     EXPECT_EQ(console::memory::cell(79, 25).attr, 0x79);
     EXPECT_EQ(console::memory::current_attr(), 0x1F);
+
+    // UTF-8 is cut by cells, never inside a character.
+    std::string wide;
+    for (int k = 0; k < 100; ++k) wide += "é";
+    show_msg(wide.c_str());
+    EXPECT_EQ(console::memory::text(2, 25, 78), wide.substr(0, 2 * 78));
+    EXPECT_EQ(console::memory::cell(80, 25).ch, U' ');
 }
 
 // What the folder holds: each entry's name with its kind and, for a file,
