@@ -27,6 +27,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +125,10 @@ void write_out(const char* bytes) {
 void install_signals() {
     struct sigaction quit {};
     quit.sa_handler = on_quit_signal;
-    quit.sa_flags = SA_RESTART;
+    // No SA_RESTART: a read, write or open that waits (a FIFO, a device, a
+    // stalled reader) returns with EINTR, so the program sees the request
+    // at once rather than when the wait ends, which may be never.
+    quit.sa_flags = 0;
     sigemptyset(&quit.sa_mask);
     for (int sig : kQuitSignals) sigaddset(&quit.sa_mask, sig);
     for (int i = 0; i < 4; ++i) {
@@ -199,6 +203,9 @@ int start() {
     if (const int status = check_terminal(term); status != 0) return status;
     if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return fail("%s: the terminal's modes cannot be read");
 
+    // The user's locale, so that curses writes the characters of the grid in
+    // the terminal's encoding (UTF-8 in a UTF-8 terminal).
+    std::setlocale(LC_ALL, "");
     save_signals();
     t.screen = newterm(term, stdout, stdin);
     if (t.screen == nullptr) return fail("%s: the terminal type \"%s\" cannot be used", term);
