@@ -3,7 +3,7 @@
 #include <getopt.h>
 
 #include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -93,10 +93,8 @@ std::string take_file(const char* name) {
     return "";
 }
 
-// The option as the user wrote it, for the messages.
-std::string written(int index, char* const argv[]) {
-    return index >= 1 ? argv[index] : "";
-}
+// The argument getopt_long looked at last, for the messages.
+std::string written(int index, char* const argv[]) { return index >= 1 ? argv[index] : ""; }
 
 struct Table {
     std::vector<option> longs;
