@@ -272,6 +272,56 @@ std::int64_t copy_lines(PageFile& out, std::int64_t max) {
     return copy_lines_narrow(out, max);
 }
 
+bool copy_stamped_line(PageFile& out, std::size_t column, const char* digits, std::size_t count) {
+    const std::int64_t indent = odd_page() ? odd_indent : even_indent;
+    if (indent < 0 || indent > std::int64_t{kMaxBulkIndent} || column > kMaxBulkIndent)
+        return false;
+    SourceFile& in = *in_ptr;
+    const SourceFile::Run block = in.block();
+    const char* const p = block.data;
+    const char* const end = p + block.size;
+
+    // The line ends at its first control byte, LF or CR LF, in the block.
+    const char* q = p;
+    for (;; q += kControlStep) {
+        if (q >= end) return false;
+        if (const std::uint32_t mask = control_mask(q)) {
+            q += __builtin_ctz(mask);
+            break;
+        }
+    }
+    const char* next;
+    if (q < end && *q == kLf)
+        next = q + 1;
+    else if (q + 1 < end && *q == kCr && q[1] == kLf)
+        next = q + 2;
+    else
+        return false;
+    const std::size_t length = static_cast<std::size_t>(q - p);
+    unsigned char high = 0;
+    for (std::size_t k = 0; k < length; ++k) high |= static_cast<unsigned char>(p[k]);
+    if (high & 0x80) return false;
+
+    // An empty line gets no blanks.
+    const std::size_t blanks = length > 0 ? static_cast<std::size_t>(indent) : 0;
+    const std::size_t text_end = blanks + length;
+    const std::size_t width = column > 0 ? std::max(text_end, column + count) : text_end;
+    static_assert(SourceFile::kBlock + 2 * kMaxBulkIndent + 2 <= PageFile::kBlock);
+    char* const o = out.room(width + 2).data;
+    std::memset(o, ' ', blanks);
+    std::memcpy(o + blanks, p, length);
+    if (column > 0) {
+        if (text_end < column) std::memset(o + text_end, ' ', column - text_end);
+        std::memcpy(o + column, digits, count);
+    }
+    o[width] = kCr;
+    o[width + 1] = kLf;
+    out.commit(o + width + 2);
+    in.skip(static_cast<std::size_t>(next - p));
+    widest_line = std::max<std::uint64_t>(widest_line, width);
+    return true;
+}
+
 void append(Line& line, const char* data, std::size_t size) {
     while (size > 0) {
         if (line.length == Line::kCapacity) spill(line);
