@@ -52,7 +52,10 @@ fuzz:
 # on all cores, 2 and 1, on generated sources (kept in
 # $(BENCH_BUILD)/bench-data between runs), and the engine per megabyte.
 BENCH_BUILD ?= build-bench
-BENCH_JOB ?= $(BENCH_BUILD)/bench/page_production {}
+# The duplex job of bench/duplex_job.h, as the command line gives it.
+BENCH_JOB ?= $(BENCH_BUILD)/duopager --batch --page-length=66 --odd-indent=4 --even-indent=8 \
+  --number-line=1 --odd-number-column=70 --even-number-column=2 --ignore-form-feeds=N \
+  --form-feed-output=Y {}
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DDUOPAGER_BENCH=ON -DDUOPAGER_TESTS=OFF $(CMAKE_FLAGS)
