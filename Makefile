@@ -16,9 +16,17 @@ $(BUILD)/build.ninja: | deps
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-# Starts the program in the sample folder, on the sample text.
+# Starts the program in the sample folder on FILE (the sample text unless
+# given, e.g. make run FILE=other.txt; FILE= opens an empty form).
+FILE ?= REPORT.TXT
 run: build
-	cd sample && ../$(BUILD)/duopager
+	cd sample && '$(abspath $(BUILD))/duopager' $(if $(FILE),'$(FILE)')
+
+# Installs the program and its man page under PREFIX (within DESTDIR, if
+# given): make install DESTDIR=/tmp/stage PREFIX=/usr
+PREFIX ?= /usr/local
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j4

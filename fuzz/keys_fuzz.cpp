@@ -1,7 +1,8 @@
 // Fuzz target: the key decoder.  Any stream of terminal input, with curses
 // key codes and moments where nothing is pending mixed in, must give only
 // valid BIOS key codes, one key per unit at most, and must never wait for
-// input that is not there.
+// input that is not there.  Some inputs are repeated into a flood of over
+// 100,000 units, which must be decoded in constant stack like any other.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,14 @@ namespace {
 namespace keys = console::keys;
 
 // Units: a byte as it is, or after kCurses two bytes that make a curses key
-// code (256 and above), or kPause: the source has nothing pending once.
+// code (256 and above), or kGap: the source has nothing pending once, or
+// kPause: nothing pending, and the caller has waited for the rest of a key.
 constexpr std::uint8_t kCurses = 0xFE;
 constexpr std::uint8_t kPause = 0xFD;
+constexpr std::uint8_t kGap = 0xFC;
 constexpr int kPauseUnit = -100;
+constexpr int kGapUnit = -101;
+constexpr std::size_t kFlood = 100000;
 
 std::vector<int> units_of(const std::uint8_t* p, std::size_t n, bool plain) {
     std::vector<int> units;
@@ -28,6 +33,8 @@ std::vector<int> units_of(const std::uint8_t* p, std::size_t n, bool plain) {
             k += 2;
         } else if (!plain && p[k] == kPause) {
             units.push_back(kPauseUnit);
+        } else if (!plain && p[k] == kGap) {
+            units.push_back(kGapUnit);
         } else {
             units.push_back(p[k]);
         }
@@ -46,7 +53,7 @@ int next_unit(void* self) {
     ++f.calls;
     if (f.at == f.units->size()) return keys::kNothing;
     const int unit = (*f.units)[f.at++];
-    return unit == kPauseUnit ? keys::kNothing : unit;
+    return unit < 0 ? keys::kNothing : unit;
 }
 
 bool named_key(int code) {
@@ -64,7 +71,12 @@ bool named_key(int code) {
 // block with its character (scan code of the main block, ASCII character),
 // or a key without a code of its own.
 bool valid_key(int code) {
-    if (code == console::kKeyOther || code == keys::kRedraw || code == keys::kResize) return true;
+    if (code == console::kKeyOther || code == keys::kRedraw || code == keys::kResize || code == keys::kReply)
+        return true;
+    if (console::is_text_key(code)) {
+        const char32_t c = console::text_char(code);
+        return c >= 0xA0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && (c & 0xFFFE) != 0xFFFE;
+    }
     if (named_key(code)) return true;
     const int scan = code >> 8;
     const int ch = code & 0xFF;
@@ -83,10 +95,20 @@ std::vector<int> read_all(const std::vector<int>& units) {
     std::vector<int> codes;
     // Each call reads at least one unit, or finds nothing pending.
     for (std::size_t calls = 0; calls <= 2 * units.size() + 2; ++calls) {
-        const int code = keys::read_key(d);
+        int code = keys::read_key(d);
         if (code == keys::kNothing) {
-            if (feed.at == units.size() && d.held == keys::kNothing) return codes;
-            continue;  // a pause: the next call goes on
+            // After a pause or at the end the wait for the rest is over;
+            // after a gap the begun key goes on.
+            const bool waited = feed.at == units.size() || units[feed.at - 1] == kPauseUnit;
+            if (waited) code = keys::expire(d);
+            if (keys::pending(d)) {
+                if (waited) fail("a key still begun after expire()", 0);
+                continue;
+            }
+            if (code == keys::kNothing) {
+                if (feed.at == units.size() && d.held == keys::kNothing) return codes;
+                continue;  // a pause: the next call goes on
+            }
         }
         if (!valid_key(code)) fail("not a valid key code", code);
         codes.push_back(code);
@@ -99,8 +121,16 @@ std::vector<int> read_all(const std::vector<int>& units) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const bool plain = data[0] & 1;
+    const bool flood = data[0] == 0x7F && size > 1;
     ++data;
     --size;
+    std::vector<std::uint8_t> repeated;
+    if (flood) {
+        // The input over and over: a paste that never ends.
+        while (repeated.size() < kFlood) repeated.insert(repeated.end(), data, data + size);
+        data = repeated.data();
+        size = repeated.size();
+    }
     const std::vector<int> units = units_of(data, size, plain);
     const std::vector<int> codes = read_all(units);
     if (codes.size() > units.size()) fail("more keys than units", static_cast<int>(codes.size()));

@@ -1,5 +1,6 @@
 #include "dosfile.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,22 @@ const char* find_control(const char* p, const char* end) {
 // The last block number handed out.
 std::uint64_t last_block = 0;
 
+bool asked_to_stop(StopHook stop) { return stop != nullptr && stop(); }
+
+bool would_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until `fd` is ready for `events`, asking `stop` every kWaitMs and
+// after every signal; false once it says stop.  A descriptor that has failed
+// or hung up counts as ready: the read or write that follows tells.
+bool wait_for(int fd, short events, StopHook stop) {
+    for (;;) {
+        if (asked_to_stop(stop)) return false;
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, kWaitMs);
+        if (n > 0 || (n < 0 && errno != EINTR)) return true;
+    }
+}
+
 }  // namespace
 
 void SourceFile::attach(int fd) {
@@ -39,8 +56,12 @@ void SourceFile::close() {
 }
 
 bool SourceFile::refill() {
-    if (ended_ || fd_ < 0 || (stop_ && stop_())) return false;
+    if (ended_ || fd_ < 0) return false;
     for (;;) {
+        if (asked_to_stop(stop_)) {
+            ended_ = true;
+            return false;
+        }
         const ssize_t n = ::read(fd_, buf_, kBlock);
         if (n > 0) {
             block_ = ++last_block;
@@ -48,7 +69,12 @@ bool SourceFile::refill() {
             end_ = buf_ + n;
             return true;
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;  // a signal: ask the hook again
+        if (n < 0 && would_wait(errno)) {
+            if (wait_for(fd_, POLLIN, stop_)) continue;
+            ended_ = true;
+            return false;
+        }
         if (n < 0) error_ = errno;
         ended_ = true;
         return false;
@@ -89,6 +115,7 @@ void PageFile::attach(int fd) {
     close();
     fd_ = fd;
     error_ = 0;
+    stopped_ = false;
     used_ = 0;
     handed_ = 0;
 }
@@ -103,10 +130,15 @@ int PageFile::close() {
 
 void PageFile::write_all(const char* data, std::size_t size) {
     handed_ += size;
-    while (size > 0 && error_ == 0) {
+    while (size > 0 && !halted()) {
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0) {
-            if (errno != EINTR) error_ = errno;
+            if (would_wait(errno))
+                stopped_ = !wait_for(fd_, POLLOUT, stop_);
+            else if (errno == EINTR)  // a signal: ask the hook
+                stopped_ = asked_to_stop(stop_);
+            else
+                error_ = errno;
             continue;
         }
         if (n == 0) {
@@ -124,7 +156,7 @@ void PageFile::drain() {
 }
 
 void PageFile::put(const char* data, std::size_t size) {
-    if (fd_ < 0 || error_ != 0) return;
+    if (fd_ < 0 || halted()) return;
     if (size > sizeof buf_ - used_) {
         drain();
         if (size >= sizeof buf_) {
@@ -137,7 +169,7 @@ void PageFile::put(const char* data, std::size_t size) {
 }
 
 PageFile::Space PageFile::room(std::size_t size) {
-    if (fd_ < 0 || error_ != 0)
+    if (fd_ < 0 || halted())
         used_ = 0;
     else if (size > sizeof buf_ - used_)
         drain();
@@ -145,7 +177,7 @@ PageFile::Space PageFile::room(std::size_t size) {
 }
 
 void PageFile::put_blanks(std::size_t count) {
-    while (count > 0 && fd_ >= 0 && error_ == 0) {
+    while (count > 0 && fd_ >= 0 && !halted()) {
         if (used_ == sizeof buf_) drain();
         const std::size_t n = std::min(count, sizeof buf_ - used_);
         std::memset(buf_ + used_, ' ', n);

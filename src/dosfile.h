@@ -5,6 +5,12 @@
 // (PageFile): each line end is written as CR LF and a form feed as the single
 // byte 0x0C.  Both move data in large blocks; errors are sticky and kept as
 // an errno value so that the caller can name them.
+//
+// Neither ever waits without end: a descriptor may be non-blocking (a FIFO,
+// a device), and a read or write that has to wait for it asks the stream's
+// stop hook every kWaitMs, as it does after a signal interrupted one; the
+// source also asks it before every block.  Once the hook says stop, the
+// stream moves no more data.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +23,12 @@
 namespace duopager {
 
 inline constexpr int kEnd = -1;  // get(): the input has ended
+
+// How long a read or write that waits goes without asking the stop hook.
+inline constexpr int kWaitMs = 100;
+
+// A stop hook: true when the stream must move no more data.
+using StopHook = bool (*)();
 
 class SourceFile {
 public:
@@ -33,9 +45,10 @@ public:
     bool is_open() const { return fd_ >= 0; }
     void close();
 
-    // Ends the input at the next block once `requested` says so, so that a
-    // request to quit stops even a page that is one huge line.
-    void stop_when(bool (*requested)()) { stop_ = requested; }
+    // Ends the input, before the next block is read or while a read waits,
+    // once `requested` says so: a request to stop ends even a page that is
+    // one huge line, or a source that sends nothing.  No error is recorded.
+    void stop_when(StopHook requested) { stop_ = requested; }
 
     // The next byte of text, CR dropped, or kEnd at Ctrl+Z, the end of the
     // file or a read error.
@@ -70,7 +83,7 @@ private:
     bool refill();
 
     int fd_ = -1;
-    bool (*stop_)() = nullptr;
+    StopHook stop_ = nullptr;
     std::uint64_t block_ = 0;
     bool ended_ = false;  // Ctrl+Z, end of file or error seen: no more input
     int error_ = 0;
@@ -92,8 +105,16 @@ public:
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-    // Writes what is buffered and closes; returns 0 or the errno of the
-    // first write or close error of the stream's life.
+    // Writes nothing more once `requested` says so while a write waits (a
+    // FIFO that nobody reads, a stalled device) or after a signal; what is
+    // buffered then is dropped.  Writes that need no waiting go on, so what
+    // a stopped run composed still reaches a file.  No error is recorded:
+    // the caller knows why it stopped.
+    void stop_when(StopHook requested) { stop_ = requested; }
+    bool stopped() const { return stopped_; }
+
+    // Writes what is buffered (unless stopped) and closes; returns 0 or the
+    // errno of the first write or close error of the stream's life.
     int close();
 
     void put(const char* data, std::size_t size);
@@ -104,8 +125,9 @@ public:
     // Free space at the write position, at least `size` bytes (size <=
     // kBlock), for a caller that composes output in place: what it stores
     // there is written once commit() is given the end of it.  Bytes stored
-    // past that end are free space again.  A stream that is closed or has
-    // failed hands out space all the same and drops what is committed.
+    // past that end are free space again.  A stream that is closed, has
+    // failed or is stopped hands out space all the same and drops what is
+    // committed.
     struct Space {
         char* data;
         std::size_t size;
@@ -122,8 +144,12 @@ private:
     void drain();
     void write_all(const char* data, std::size_t size);
 
+    bool halted() const { return error_ != 0 || stopped_; }
+
     int fd_ = -1;
     int error_ = 0;
+    bool stopped_ = false;
+    StopHook stop_ = nullptr;
     std::uint64_t handed_ = 0;  // bytes passed on to write_all()
     std::size_t used_ = 0;
     char buf_[kBlock];

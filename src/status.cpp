@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "console/console.h"
+#include "console/utf8.h"
 
 namespace duopager {
 namespace {
@@ -62,8 +63,15 @@ void show_msg(const char* text) {
     line[sizeof line - 1] = '\0';
     console::cputs(line);
     console::gotoxy(2, console::kRows);
-    std::snprintf(line, sizeof line, "%s", text);
-    console::cputs(line);
+    // Cut to the line's cells, never inside a character.
+    char cut[4 * sizeof line];
+    const std::size_t n = std::strlen(text);
+    std::size_t at = 0;
+    for (std::size_t cells = 0; cells < sizeof line - 1 && at < n; ++cells)
+        at += console::utf8::cell_length(text + at, n - at);
+    std::memcpy(cut, text, at);
+    cut[at] = '\0';
+    console::cputs(cut);
     console::textattr(console::kAttrValue);
 }
 

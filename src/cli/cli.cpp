@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -102,10 +102,8 @@ std::string take_file(const char* name) {
     return "";
 }
 
-// The option as the user wrote it, for the messages.
-std::string written(int index, char* const argv[]) {
-    return index >= 1 ? argv[index] : "";
-}
+// The argument getopt_long looked at last, for the messages.
+std::string written(int index, char* const argv[]) { return index >= 1 ? argv[index] : ""; }
 
 struct Table {
     std::vector<option> longs;

@@ -1,13 +1,20 @@
 // The terminal console's keyboard: curses delivers the terminal's bytes (or
 // its own code for a sequence it knows), the decoder turns them into BIOS
 // codes, and bioskey() waits without spinning until there is a key, a quit
-// request or a hang-up.
+// request or a hang-up.  A key whose bytes come in two reads is waited for
+// a short while (kRestMs), so that its second half never becomes keys of
+// its own; poll_key() never waits, and ends such a key only once that time
+// has passed.
+//
+// Two keys never reach the program: Ctrl+C is a quit request as SIGINT
+// makes it, and Ctrl+Z suspends the program (as SIGTSTP does).
 #include <curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <initializer_list>
 
 #include "console/console.h"
@@ -17,9 +24,14 @@
 namespace console {
 namespace {
 
+constexpr int kKeyCtrlZ = 0x2C1A;
+
 // Rounds in a row in which the terminal said it had input but none came:
 // the input has failed, and is treated as a hang-up.
 constexpr int kEmptyRoundsLimit = 8;
+
+// How long the rest of a begun key may take to come.
+constexpr long kRestMs = 100;
 
 // Curses is in no-delay mode: ERR means nothing is pending.
 int curses_unit(void*) {
@@ -28,26 +40,31 @@ int curses_unit(void*) {
 }
 
 keys::Decoder decoder{{curses_unit, nullptr}};
+long begun_at = -1;  // ms: when poll_key() first found a key begun, or -1
+
+long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
 
 void block_quit_signals(sigset_t* previous) {
     sigset_t quit;
     sigemptyset(&quit);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&quit, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&quit, sig);
     sigprocmask(SIG_BLOCK, &quit, previous);
 }
 
-// Sleeps until the terminal has input or a signal arrives.  The quit signals
-// are blocked from the check until ppoll() so that none slips in between;
-// the timeout only bounds a missed window-size change.  Returns true when
-// the terminal said it had input.
-bool wait_for_input() {
+// Sleeps until the terminal has input, a signal arrives or `wait` has
+// passed.  The quit and suspend signals are blocked from the check until
+// ppoll() so that none slips in between.  Returns true when the terminal said it had input.
+bool wait_for_input(const timespec& wait) {
     sigset_t previous;
     block_quit_signals(&previous);
     bool ready = false;
-    if (!quit_requested()) {
+    if (!quit_requested() && !tty::suspend_requested()) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
-        const timespec tick{1, 0};
-        if (ppoll(&in, 1, &tick, &previous) > 0) {
+        if (ppoll(&in, 1, &wait, &previous) > 0) {
             int pending = 0;
             if ((in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
                 ioctl(STDIN_FILENO, FIONREAD, &pending) != 0 || pending == 0)
@@ -59,6 +76,21 @@ bool wait_for_input() {
     return ready;
 }
 
+// The keys the console acts on itself; true when the key was one of them.
+bool handled(int key) {
+    if (key == keys::kRedraw)
+        tty::redraw();
+    else if (key == keys::kResize)
+        tty::resized();
+    else if (key == kKeyCtrlC)
+        tty::request_quit(SIGINT);
+    else if (key == kKeyCtrlZ)
+        tty::request_suspend();
+    else if (key != keys::kReply)  // an answer to a query that came late
+        return false;
+    return true;
+}
+
 }  // namespace
 
 int bioskey(int) {
@@ -67,19 +99,24 @@ int bioskey(int) {
     int empty_rounds = 0;
     for (;;) {
         if (quit_requested()) quit_now();
-        const int key = keys::read_key(decoder);
-        if (key == keys::kRedraw) {
-            tty::redraw();
-        } else if (key == keys::kResize) {
-            tty::resized();
-        } else if (key != keys::kNothing) {
+        if (tty::suspend_requested()) tty::suspend();
+        int key = keys::read_key(decoder);
+        if (key == keys::kNothing && keys::pending(decoder)) {
+            // The rest of a begun key: wait for it a short while.
+            if (!wait_for_input(timespec{0, kRestMs * 1000000})) key = keys::expire(decoder);
+            if (key == keys::kNothing) continue;
+        }
+        if (handled(key)) continue;
+        if (key != keys::kNothing) {
+            begun_at = -1;
             // While the terminal is too small the form cannot be seen: only
             // Esc, which ends the program, is passed on.
             if (tty::too_small() && key != kKeyEsc) continue;
             tty::settled();
             return key;
-        } else if (!wait_for_input()) {
-            empty_rounds = 0;
+        }
+        if (!wait_for_input(timespec{1, 0})) {
+            empty_rounds = 0;  // the timeout only bounds a missed window-size change
         } else if (++empty_rounds > kEmptyRoundsLimit) {
             tty::note_hangup();
         }
@@ -89,14 +126,18 @@ int bioskey(int) {
 int poll_key() {
     if (!tty::running()) return kNoKey;
     for (;;) {
-        const int key = keys::read_key(decoder);
+        if (quit_requested()) return kNoKey;  // the caller ends on it
+        if (tty::suspend_requested()) tty::suspend();
+        int key = keys::read_key(decoder);
+        if (key == keys::kNothing && keys::pending(decoder)) {
+            const long now = now_ms();
+            if (begun_at < 0) begun_at = now;
+            if (now - begun_at < kRestMs) return kNoKey;
+            key = keys::expire(decoder);
+        }
+        begun_at = -1;
         if (key == keys::kNothing) return kNoKey;
-        if (key == keys::kRedraw)
-            tty::redraw();
-        else if (key == keys::kResize)
-            tty::resized();
-        else
-            return key;
+        if (!handled(key)) return key;
     }
 }
 

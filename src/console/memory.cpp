@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 
 #include "console/console.h"
+#include "console/utf8.h"
 
 namespace console {
 namespace {
@@ -37,7 +39,7 @@ void blank(State& s) {
 
 // Writes one character at the cursor and advances it, wrapping at the right
 // edge as a text screen does; nothing is written below the last row.
-void put(State& s, char ch) {
+void put(State& s, char32_t ch) {
     if (s.x >= 1 && s.x <= kColumns && s.y >= 1 && s.y <= kRows)
         s.cells[(s.y - 1) * kColumns + (s.x - 1)] = {ch, s.attr};
     if (++s.x > kColumns && s.y < kRows) {
@@ -74,8 +76,20 @@ void gotoxy(int x, int y) {
     state().y = y;
 }
 
-void cputs(const char* s) {
-    for (; *s; ++s) putch(static_cast<unsigned char>(*s));
+constexpr char32_t kStandIn = 0xFFFD;
+
+void cputs(const char* text) {
+    std::size_t n = std::strlen(text);
+    while (n > 0) {
+        const int len = utf8::cell_length(text, n);
+        char32_t c = 0;
+        if (len > 1 && utf8::decode(text, n, c) == len)
+            put(state(), c);
+        else
+            putch(static_cast<unsigned char>(*text));
+        text += len;
+        n -= static_cast<std::size_t>(len);
+    }
 }
 
 void putch(int c) {
@@ -84,7 +98,7 @@ void putch(int c) {
         ++s.bells;
         return;
     }
-    put(s, static_cast<char>(c));
+    put(s, c >= 0 && c < 0x80 ? static_cast<char32_t>(c) : kStandIn);
 }
 
 void cprintf(const char* fmt, ...) {
@@ -141,7 +155,18 @@ void push_keys(std::initializer_list<int> keys) {
 }
 
 void push_text(const std::string& text) {
-    for (unsigned char c : text) state().keys.push_back(c);
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        const int len = utf8::decode(text.data() + at, text.size() - at, c);
+        if (len == 1) {
+            state().keys.push_back(static_cast<unsigned char>(text[at]));
+        } else if (len > 1 && utf8::printable(c)) {
+            state().keys.push_back(kKeyText + static_cast<int>(c));
+        } else {
+            state().keys.push_back(kKeyOther);
+        }
+        at += len > 0 ? len : 1;
+    }
 }
 
 bool keys_ran_out() { return state().ran_out; }
@@ -154,7 +179,10 @@ Cell cell(int x, int y) { return state().cells[(y - 1) * kColumns + (x - 1)]; }
 
 std::string text(int x, int y, int width) {
     std::string out;
-    for (int i = 0; i < width && x + i <= kColumns; ++i) out += cell(x + i, y).ch;
+    for (int i = 0; i < width && x + i <= kColumns; ++i) {
+        char bytes[4];
+        out.append(bytes, utf8::encode(cell(x + i, y).ch, bytes));
+    }
     return out;
 }
 

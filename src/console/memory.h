@@ -8,8 +8,10 @@
 
 namespace console::memory {
 
+// A cell holds one character: its code point (a byte that is no printable
+// UTF-8 character shows as U+FFFD, as the terminal shows a stand-in).
 struct Cell {
-    char ch;
+    char32_t ch;
     int attr;
 };
 
@@ -21,7 +23,10 @@ void reset();
 // bioskey() returns Esc and keys_ran_out() becomes true, so a form under
 // test always unwinds.
 void push_keys(std::initializer_list<int> keys);
-void push_text(const std::string& text);  // each character as a printable key
+// Each character of the UTF-8 `text` as the keyboard gives it: ASCII as its
+// key, beyond ASCII as kKeyText plus its code point, a byte that is no
+// character as kKeyOther.
+void push_text(const std::string& text);
 bool keys_ran_out();
 int keys_left();
 
@@ -35,7 +40,7 @@ void set_quit_requested(bool on);
 void set_reports_ctrl_enter(bool on);
 
 Cell cell(int x, int y);                           // (column, row) from 1
-std::string text(int x, int y, int width);         // characters of a run of cells
+std::string text(int x, int y, int width);         // characters of a run of cells, in UTF-8
 std::string row(int y);                            // the whole row, 80 characters
 int cursor_x();
 int cursor_y();

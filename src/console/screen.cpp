@@ -7,10 +7,13 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <cwchar>
 
 #include "console/console.h"
 #include "console/tty.h"
+#include "console/utf8.h"
 
 namespace console {
 namespace {
@@ -18,7 +21,7 @@ namespace {
 constexpr long kRefreshMs = 40;
 
 struct Cell {
-    char ch;
+    char32_t ch;  // a code point, one per cell
     unsigned char attr;
 };
 
@@ -79,16 +82,26 @@ chtype look(int attr) {
     return a;
 }
 
-chtype glyph(const Cell& c) {
-    const unsigned char ch = static_cast<unsigned char>(c.ch);
-    const chtype shown = ch >= 0x20 && ch < 0x7F ? ch : '?';
-    return shown | look(c.attr);
+// A character that the terminal shows in one cell, in the user's locale,
+// is drawn as itself; any other (a control, a byte that is no character, a
+// double-width or combining character) as '?', so that the grid keeps its
+// columns.
+cchar_t glyph(const Cell& c) {
+    wchar_t text[2] = {L'?', L'\0'};
+    if (c.ch >= 0x20 && c.ch < 0x7F)
+        text[0] = static_cast<wchar_t>(c.ch);
+    else if (c.ch >= 0xA0 && utf8::printable(c.ch) && wcwidth(static_cast<wchar_t>(c.ch)) == 1)
+        text[0] = static_cast<wchar_t>(c.ch);
+    const chtype a = look(c.attr);
+    cchar_t out;
+    setcchar(&out, text, a & (A_ATTRIBUTES & ~A_COLOR), static_cast<short>(PAIR_NUMBER(a)), nullptr);
+    return out;
 }
 
 void draw_row(int row) {
-    chtype line[kColumns];
+    cchar_t line[kColumns];
     for (int col = 0; col < kColumns; ++col) line[col] = glyph(s.cells[row * kColumns + col]);
-    mvaddchnstr(row, 0, line, kColumns);
+    mvadd_wchnstr(row, 0, line, kColumns);
     s.dirty[row] = false;
 }
 
@@ -111,7 +124,7 @@ void blank() {
 
 // Writes one character at the cursor and advances it, wrapping at the right
 // edge as a text screen does; nothing is written below the last row.
-void put(char ch) {
+void put(char32_t ch) {
     if (s.x >= 1 && s.x <= kColumns && s.y >= 1 && s.y <= kRows) {
         s.cells[(s.y - 1) * kColumns + (s.x - 1)] = {ch, static_cast<unsigned char>(s.attr)};
         s.dirty[s.y - 1] = true;
@@ -207,8 +220,26 @@ void gotoxy(int x, int y) {
     s.y = y;
 }
 
+// A byte that is no printable character keeps a cell of its own and is
+// drawn as '?'.
+constexpr char32_t kStandIn = 0xFFFD;
+
 void cputs(const char* text) {
-    for (; *text; ++text) put(*text);
+    std::size_t n = std::strlen(text);
+    while (n > 0) {
+        const int len = utf8::cell_length(text, n);
+        char32_t c = static_cast<unsigned char>(*text);
+        if (len > 1)
+            utf8::decode(text, n, c);
+        else if (c >= 0x80)
+            c = kStandIn;
+        if (c == 7)
+            ++s.bells;
+        else
+            put(c);
+        text += len;
+        n -= static_cast<std::size_t>(len);
+    }
     refresh_if_due();
 }
 
@@ -216,7 +247,7 @@ void putch(int c) {
     if (c == 7)
         ++s.bells;
     else
-        put(static_cast<char>(c));
+        put(c >= 0 && c < 0x80 ? static_cast<char32_t>(c) : kStandIn);
     refresh_if_due();
 }
 

@@ -19,11 +19,12 @@ namespace {
 // The field's value as its editor leaves it: left-justified and padded to the
 // field's width.  A Y/N field shows its one character.
 void draw_value(const Field& f) {
+    if (f.editor != Editor::kNumber) {
+        show_text(f.x, f.y, f.text, f.width);
+        return;
+    }
     char text[16];
-    if (f.editor == Editor::kNumber)
-        format_number(f.number ? *f.number : static_cast<int>(*f.wide), f.width, text);
-    else
-        std::snprintf(text, sizeof text, "%-*.*s", f.width, f.width, f.text);
+    format_number(f.number ? *f.number : static_cast<int>(*f.wide), f.width, text);
     console::gotoxy(f.x, f.y);
     console::cputs(text);
 }
@@ -32,7 +33,7 @@ void draw_value(const Field& f) {
 int edit(const Field& f) {
     switch (f.editor) {
         case Editor::kText:
-            return get_string(f.x, f.y, f.text, f.width);
+            return get_string(f.x, f.y, f.text, f.width, static_cast<int>(kNameSize));
         case Editor::kYesNo:
             return get_yn(f.x, f.y, f.text);
         case Editor::kNumber:

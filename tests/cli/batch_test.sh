@@ -42,7 +42,7 @@ check 2 '' 'duopager: --page-length=0: Number must be greater than zero\n' -- -b
 [ -e SRC.odd ] && fail "a usage error wrote SRC.odd"
 check 2 '' "duopager: unknown option '--bogus'\nTry 'duopager --help' for more information.\n" -- --bogus
 check 2 '' "^duopager: --batch needs a FILE\$" -- --batch
-check 1 '' "duopager: Can't open NOFILE\n" -- -b NOFILE
+check 1 '' "duopager: Can't open NOFILE: No such file or directory\n" -- -b NOFILE
 check 0 '^Usage: duopager \[OPTION\]\.\.\. \[FILE\]$' '' -- --help
 check 0 '^Usage: duopager ' '' -- -h
 check 0 '^duopager 2\.0$' '' -- --version

@@ -5,6 +5,12 @@
 #   same-bytes  the form run and a --batch run on the same settings write the
 #               same bytes; the summary follows the form on the terminal
 #   file-arg    FILE fills the Source File field: Ctrl+J runs at once
+#   relative    a relative path of 60 characters typed into the 12-cell field
+#   absolute    an absolute path typed
+#   utf8        café.txt typed (UTF-8 terminal): one cell per character
+#   home        ~/ at the start of the name is the home folder ($HOME)
+#   limit       a name of the system's longest length (PATH_MAX - 1 bytes):
+#               one character more is refused, nothing is lost, the run works
 #
 # The tests press C-j for Ctrl+Enter (see form_e2e.sh).
 set -u
@@ -16,6 +22,7 @@ duopager=$(realpath "$1")
 what=$2
 help="Press Esc to QUIT.   Press Ctrl+Return to CONTINUE"
 dir=$(tmux_dir)
+export LC_ALL=C.UTF-8  # a UTF-8 terminal, for tmux and the program alike
 
 # Starts the program with the arguments given, in the test's folder; the
 # shell around it writes the exit status to the file "status".
@@ -42,18 +49,39 @@ expect_clean_end() {
     fi
 }
 
-# The page files of SOURCE (a path in the test's folder) hold the bytes
-# of the files EXPECTED.odd and EXPECTED.evn.
+# The page files of SOURCE (a path from the test's folder, or absolute)
+# hold the bytes of the files EXPECTED.odd and EXPECTED.evn.  Looked at from
+# the test's folder, as a name of the longest length is only usable there.
 expect_same() {
-    local stem=${1%%.*} k
+    local stem=${1%.*} k shown=${1%.*}
+    [ ${#shown} -gt 40 ] && shown=...${stem: -40}
     for k in odd evn; do
-        if [ ! -f "$dir/$stem.$k" ]; then
-            tmux_fail "$stem.$k was not written"
-        elif ! cmp -s "$dir/$stem.$k" "$2.$k"; then
-            tmux_fail "$stem.$k differs from $2.$k"
+        if ! (cd "$dir" && [ -f "$stem.$k" ]); then
+            tmux_fail "$shown.$k was not written"
+        elif ! (cd "$dir" && cmp -s "$stem.$k" "$2.$k"); then
+            tmux_fail "$shown.$k differs from $2.$k"
         fi
     done
 }
+
+# The source SOURCE holding three one-line pages, and in expected.odd and
+# expected.evn the page files that a run with page length 1 makes of it.
+make_source() {
+    mkdir -p "$(dirname "$1")"
+    printf 'one\ntwo\nthree\n' >"$1"
+    printf 'one\r\nthree\r\n' >"$dir/expected.odd"
+    printf 'two\r\n' >"$dir/expected.evn"
+}
+
+# Types NAME into the Source File field, sets page length 1 and runs.
+type_and_run() {
+    tmux_text "$1"
+    tmux_keys Tab Tab
+    tmux_text "1"; tmux_keys DC DC C-j
+    expect_clean_end
+}
+
+row() { tmux_screen | sed -n "$1p"; }
 
 case $what in
     same-bytes)
@@ -103,6 +131,68 @@ case $what in
         printf 'a\r\n' >"$dir/expected.odd"
         printf 'b\r\n' >"$dir/expected.evn"
         expect_same SRC.TXT "$dir/expected"
+        ;;
+    relative)
+        name=../notes/quarterly-reports-2026/final-review/report-v003.txt
+        [ ${#name} = 60 ] || tmux_fail "the name is ${#name} characters long"
+        mkdir "$dir/work"
+        (cd "$dir/work" && make_source "$name")
+        rm -f "$dir/status"
+        tmux_start "cd work && '$duopager'; echo \$? >../status; sleep 60"
+        tmux_wait_for "$help" || tmux_fail "the form did not come up"
+        tmux_text "$name"
+        # The field shows the end of the name, the cursor just past it.
+        tmux_wait_for "Source File        :rt-v003.txt " || tmux_fail "the field does not scroll: $(row 5)"
+        [ "$(tmux_pane '#{cursor_x}')" = 32 ] || tmux_fail "cursor at $(tmux_pane '#{cursor_x}'), not 32"
+        tmux_keys Home  # leaves the field and comes back: the start is shown
+        tmux_wait_for "Source File        :../notes/qu" || tmux_fail "the start is not shown: $(row 5)"
+        tmux_keys Tab Tab
+        tmux_text "1"; tmux_keys DC DC C-j
+        expect_clean_end
+        expect_same "notes/quarterly-reports-2026/final-review/report-v003.txt" "$dir/expected"
+        tmux_screen | grep -qx "$(dirname "$name")/report-v003.odd  2 pages (1, 3)" ||
+            tmux_fail "no summary: $(tmux_screen)"
+        ;;
+    absolute)
+        name=$dir/home/someone/Documents/quarterly-report-2026.txt
+        make_source "$name"
+        start
+        type_and_run "$name"
+        expect_same "$name" "$dir/expected"
+        ;;
+    utf8)
+        make_source "$dir/café.txt"
+        start
+        tmux_text "café.txt"
+        tmux_wait_for "Source File        :café.txt    " || tmux_fail "not one cell each: $(row 5)"
+        [ "$(tmux_pane '#{cursor_x}')" = 29 ] || tmux_fail "cursor at $(tmux_pane '#{cursor_x}'), not 29"
+        tmux_keys Tab Tab
+        tmux_text "1"; tmux_keys DC DC C-j
+        expect_clean_end
+        expect_same "café.txt" "$dir/expected"
+        ;;
+    home)
+        make_source "$dir/home/x.txt"
+        rm -f "$dir/status"
+        tmux_start "HOME='$dir/home' '$duopager'; echo \$? >status; sleep 60"
+        tmux_wait_for "$help" || tmux_fail "the form did not come up"
+        type_and_run "~/x.txt"
+        expect_same "home/x.txt" "$dir/expected"
+        ;;
+    limit)
+        # 16 folders of 250 characters, one of 73 and X.TXT: 4095 bytes.
+        d250=$(printf 'd%.0s' $(seq 250))
+        name=$(printf "$d250/%.0s" $(seq 16))$(printf 'e%.0s' $(seq 73))/X.TXT
+        [ ${#name} = $(( $(getconf PATH_MAX /) - 1 )) ] || tmux_fail "the name is ${#name} bytes long"
+        (cd "$dir" && make_source "$name")
+        start
+        tmux_text "$name"
+        tmux_wait_for "Source File        :eeeee/X.TXT " 30 || tmux_fail "the end is not shown: $(row 5)"
+        tmux_text "Z"  # one too many: refused with a beep
+        tmux_keys Tab Tab
+        tmux_text "1"; tmux_keys DC DC C-j
+        expect_clean_end
+        expect_same "$name" "$dir/expected"
         ;;
     *)
         echo "unknown case: $what" >&2

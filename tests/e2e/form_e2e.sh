@@ -85,7 +85,7 @@ case $what in
         tmux_text "3"; tmux_keys DC C-j
         tmux_wait_for "Can't open NOFILE.TXT" || tmux_fail "no failure message"
         # The form waits in the page length field, the message still shown.
-        [ "$(row 25)" = " Can't open NOFILE.TXT" ] || tmux_fail "status line: $(row 25)"
+        [ "$(row 25)" = " Can't open NOFILE.TXT: No such file or directory" ] || tmux_fail "status line: $(row 25)"
         [ "$(row 7 | cut -c1-24)" = " Source Page Length :3  " ] || tmux_fail "page length lost: $(row 7)"
         [ "$(row 5 | cut -c1-33)" = " Source File        :NOFILE.TXT  " ] || tmux_fail "name lost: $(row 5)"
         tmux_keys BTab

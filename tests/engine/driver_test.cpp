@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "console/console.h"
 #include "console/memory.h"
 #include "driver.h"
 #include "status.h"
@@ -58,65 +60,98 @@ TEST_F(DriverTest, StatusLineKeepsColumnsOneAndEighty) {
     EXPECT_EQ(console::memory::text(2, 25, 78), std::string(78, 'm'));
     EXPECT_EQ(console::memory::cell(79, 25).attr, 0x79);
     EXPECT_EQ(console::memory::current_attr(), 0x1F);
+
+    // UTF-8 is cut by cells, never inside a character.
+    std::string wide;
+    for (int k = 0; k < 100; ++k) wide += "é";
+    show_msg(wide.c_str());
+    EXPECT_EQ(console::memory::text(2, 25, 78), wide.substr(0, 2 * 78));
+    EXPECT_EQ(console::memory::cell(80, 25).ch, U' ');
 }
 
-// Every way the files can fail to open: the user is told which file, with a
-// beep; the first page number and the source are as they were.
+// What the folder holds: each entry's name with its kind and, for a file,
+// its content, so that a refused run is seen to have created, emptied or
+// changed nothing.
+std::string folder_state(const std::filesystem::path& dir) {
+    std::set<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_symlink())
+            entries.insert(name + " -> " + std::filesystem::read_symlink(e.path()).string());
+        else if (e.is_regular_file())
+            entries.insert(name + " = " + read_file(e.path()));
+        else
+            entries.insert(name + (e.is_directory() ? " (folder)" : " (other)"));
+    }
+    std::string text;
+    for (const std::string& entry : entries) text += entry + "\n";
+    return text;
+}
+
+// Every way the files can fail to open: the user is told which file and the
+// system's reason, with a beep; the first page number is as it was, and no
+// page file is created, emptied or changed, even when the other one could
+// have been used.
 TEST_F(DriverTest, OpenFailuresAreReportedAndLoseNothing) {
+    namespace fs = std::filesystem;
     const struct {
         const char* name;
-        void (*prepare)(const std::filesystem::path& dir);
+        void (*prepare)(const fs::path& dir);
         std::string source;  // the name the user typed, relative to the folder
         std::string message;
     } cases[] = {
-        {"missing source", [](const std::filesystem::path&) {}, "NONE.TXT", "Can't open NONE.TXT"},
-        {"source is a directory",
-         [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "D.TXT"); },
-         "D.TXT", "Can't open D.TXT"},
-        {"page file cannot be created",
-         [](const std::filesystem::path& d) { std::filesystem::create_directory(d / "R.evn"); },
-         "R.TXT", "Can't open R.evn"},
-        {"page file is a FIFO that nobody reads",
-         [](const std::filesystem::path& d) { ::mkfifo((d / "R.evn").c_str(), 0666); }, "R.TXT",
-         "Can't open R.evn"},
-        {"source has the page file's name", [](const std::filesystem::path&) {}, "R.odd",
+        {"missing source", [](const fs::path&) {}, "NONE.TXT",
+         "Can't open NONE.TXT: No such file or directory"},
+        {"source is a directory", [](const fs::path& d) { fs::create_directory(d / "D.TXT"); },
+         "D.TXT", "Can't open D.TXT: Is a directory"},
+        {"source in a missing folder", [](const fs::path&) {}, "NO/R.TXT",
+         "Can't open NO/R.TXT: No such file or directory"},
+        {"even page file is a directory",
+         [](const fs::path& d) { fs::create_directory(d / "R.evn"); }, "R.TXT",
+         "Can't open R.evn: Is a directory"},
+        {"odd page file is a directory",
+         [](const fs::path& d) { fs::create_directory(d / "R.odd"); }, "R.TXT",
+         "Can't open R.odd: Is a directory"},
+        {"odd page file is a FIFO that nobody reads",
+         [](const fs::path& d) { ::mkfifo((d / "R.odd").c_str(), 0666); }, "R.TXT",
+         "Can't open R.odd: No such device or address"},
+        {"odd page file is the source", [](const fs::path&) {}, "R.odd",
          "Won't overwrite the source file R.odd"},
-        {"page file is a hard link to the source",
-         [](const std::filesystem::path& d) {
-             std::filesystem::create_hard_link(d / "R.TXT", d / "R.evn");
-         },
-         "R.TXT", "Won't overwrite the source file R.evn"},
-        {"page file is a symbolic link to the source",
-         [](const std::filesystem::path& d) {
-             std::filesystem::create_symlink(d / "R.TXT", d / "R.odd");
-         },
-         "R.TXT", "Won't overwrite the source file R.odd"},
+        {"even page file is the source, the odd one exists",
+         [](const fs::path& d) { write_file(d / "R.odd", "earlier run"); }, "R.evn",
+         "Won't overwrite the source file R.evn"},
+        {"even page file is a hard link to the source",
+         [](const fs::path& d) { fs::create_hard_link(d / "R.TXT", d / "R.evn"); }, "R.TXT",
+         "Won't overwrite the source file R.evn"},
+        {"odd page file is a symbolic link to the source",
+         [](const fs::path& d) { fs::create_symlink(d / "R.TXT", d / "R.odd"); }, "R.TXT",
+         "Won't overwrite the source file R.odd"},
+        {"odd page file leads to the missing even one",
+         [](const fs::path& d) { fs::create_symlink(d / "R.evn", d / "R.odd"); }, "R.TXT",
+         "The page files are one file: R.odd"},
     };
     for (const auto& c : cases) {
-        for (const char* f : {"R.TXT", "R.odd", "R.evn", "D.TXT"})
-            std::filesystem::remove_all(path(f));
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
         write_file(path("R.TXT"), "keep\n");
-        if (c.source == "R.odd") write_file(path("R.odd"), "keep\n");
+        if (c.source == "R.odd" || c.source == "R.evn") write_file(path(c.source), "keep\n");
         c.prepare(dir_);
+        const std::string before = folder_state(dir_);
         console::memory::reset();
         ASSERT_EQ(::chdir(dir_.c_str()), 0);
         set_source_name(c.source);
         page = 7;
         EXPECT_EQ(run_job(), kJobFailed) << c.name;
-        EXPECT_EQ(status_line().substr(0, c.message.size()), c.message) << c.name;
+        EXPECT_EQ(status_line(), c.message + std::string(78 - c.message.size(), ' ')) << c.name;
         EXPECT_EQ(console::memory::bells(), 1) << c.name;
         EXPECT_EQ(page, 7) << c.name;
-        for (const char* kept : {"R.TXT", "R.odd"})
-            if (std::filesystem::is_regular_file(path(kept))) {
-                EXPECT_EQ(read_file(path(kept)), "keep\n") << c.name << ": " << kept;
-            }
+        EXPECT_EQ(folder_state(dir_), before) << c.name;
     }
 }
 
 TEST_F(DriverTest, EmptyNameCannotBeOpened) {
     filename[0] = '\0';
     EXPECT_EQ(run_job(), kJobFailed);
-    EXPECT_EQ(status_line(), "Can't open " + std::string(67, ' '));
+    EXPECT_EQ(status_line().substr(0, 38), "Can't open : No such file or directory");
 }
 
 // A quit request stops the run before the next page and closes the files.
@@ -127,6 +162,34 @@ TEST_F(DriverTest, QuitRequestStopsTheRun) {
     EXPECT_EQ(page, 5);
     EXPECT_EQ(in_ptr, nullptr);
     EXPECT_EQ(read_file(path("SRC.TXT")), "a\nb\n");
+}
+
+// Esc typed before the first page stops the run there.  The message names
+// the page files without their folders when the whole names do not fit in
+// the status line, and says "both page files" when even those do not.
+TEST_F(DriverTest, StopMessageFitsTheStatusLine) {
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    const std::string long_name(60, 'n');
+    const struct {
+        std::string source;
+        std::string message;
+    } cases[] = {
+        {"SRC.TXT", "Stopped at page 4: SRC.odd and SRC.evn are incomplete"},
+        {path("SRC.TXT").string(), "Stopped at page 4: SRC.odd and SRC.evn are incomplete"},
+        {long_name + ".TXT", "Stopped at page 4: both page files are incomplete"},
+    };
+    for (const auto& c : cases) {
+        console::memory::reset();
+        console::memory::push_keys({'x', console::kKeyEsc});
+        page = 4;
+        write_file(c.source, "a\nb\n");
+        set_source_name(c.source);
+        EXPECT_EQ(run_job(), kJobStopped) << c.source;
+        EXPECT_EQ(status_line(), c.message + std::string(78 - c.message.size(), ' '));
+        EXPECT_EQ(console::memory::bells(), 1);
+        EXPECT_EQ(page, 4);
+        EXPECT_EQ(console::memory::keys_left(), 0);
+    }
 }
 
 // A retry after a failure opens all three files afresh and runs.
@@ -176,6 +239,59 @@ TEST_F(DriverTest, ReadErrorsAreReported) {
     const std::string message = "Can't read " + path("MEM.TXT").string() + ": Input/output error";
     EXPECT_EQ(status_line().substr(0, message.size()), message);
     EXPECT_EQ(console::memory::bells(), 1);
+}
+
+}  // namespace
+}  // namespace duopager::testing
+
+#include <cstdlib>
+
+#include "homedir.h"
+
+namespace duopager::testing {
+namespace {
+
+TEST(HomeFolder, TildeAtTheStartMeansHome) {
+    const char* saved = std::getenv("HOME");
+    const std::string kept = saved ? saved : "";
+    ::setenv("HOME", "/home/someone", 1);
+    const struct {
+        const char* name;
+        const char* expanded;
+    } cases[] = {
+        {"~", "/home/someone"},          {"~/", "/home/someone/"},
+        {"~/a/x.txt", "/home/someone/a/x.txt"}, {"~user/x.txt", "~user/x.txt"},
+        {"a/~/x", "a/~/x"},               {"~~", "~~"},
+        {"x.txt", "x.txt"},               {"", ""},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        ASSERT_TRUE(expand_home(c.name, out, sizeof out)) << c.name;
+        EXPECT_STREQ(out, c.expanded) << c.name;
+    }
+    char small[16];
+    EXPECT_FALSE(expand_home("~/abc", small, sizeof small));
+    ::unsetenv("HOME");  // the password database's entry instead
+    char out[256];
+    ASSERT_TRUE(expand_home("~/x", out, sizeof out));
+    EXPECT_NE(out[0], '~');
+    if (saved) ::setenv("HOME", kept.c_str(), 1);
+}
+
+// A source under "~/": found in the home folder, its page files beside it.
+TEST_F(DriverTest, TildeSourceRunsInTheHomeFolder) {
+    const char* saved = std::getenv("HOME");
+    const std::string kept = saved ? saved : "";
+    ::setenv("HOME", dir_.c_str(), 1);
+    write_file(path("SRC.TXT"), "a\nb\n");
+    page_length = 1;
+    set_source_name("~/SRC.TXT");
+    EXPECT_EQ(run_job(), kJobDone);
+    EXPECT_EQ(odd(), "a\r\n");
+    EXPECT_EQ(even(), "b\r\n");
+    EXPECT_STREQ(filename, "~/SRC.TXT");  // the field keeps the name as typed
+    EXPECT_STREQ(last_run().odd.name, path("SRC.odd").c_str());
+    if (saved) ::setenv("HOME", kept.c_str(), 1);
 }
 
 }  // namespace

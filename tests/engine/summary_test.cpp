@@ -82,7 +82,8 @@ TEST_F(SummaryTest, StandardErrorTakesTheStatusLine) {
     EXPECT_EQ(run_job(), kJobFailed);
     complain(std::string(100, 'm').c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "duopager: Can't open " + path("MISSING").string() + "\nduopager: " +
+              "duopager: Can't open " + path("MISSING").string() +
+                  ": No such file or directory\nduopager: " +
                   std::string(100, 'm') + "\n");
     EXPECT_EQ(console::memory::bells(), 0);
     EXPECT_EQ(console::memory::row(25), std::string(80, ' '));

@@ -144,13 +144,21 @@ TEST_P(SmallFsTest, RunStopsAndTellsAndLosesNothing) {
     EXPECT_EQ(console::memory::bells(), 1);
     EXPECT_TRUE(current_settings() == before);
     EXPECT_TRUE(read_file("SRC.TXT") == source) << "the source changed";
+    if (std::string(c.message).starts_with("Can't open")) {
+        EXPECT_FALSE(fs::exists("SRC.evn")) << "a page file was left behind";
+        EXPECT_FALSE(fs::exists("SRC.odd")) << "a page file was left behind";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Disk, SmallFsTest,
     ::testing::Values(
         // The root folder and the source take the only two inodes.
-        SmallFs{"NoRoomToCreate", "nr_inodes=2,size=1m", 1000, "Can't open SRC.evn"},
+        SmallFs{"NoRoomToCreate", "nr_inodes=2,size=1m", 1000,
+                "Can't open SRC.evn: No space left on device"},
+        // Room for one more file: the even page file made first goes again.
+        SmallFs{"NoRoomForBoth", "nr_inodes=3,size=1m", 1000,
+                "Can't open SRC.odd: No space left on device"},
         // More than the odd page file's buffer of text, and little room.
         SmallFs{"FullInMidRun", "size=1536k", 1200 << 10,
                 "Can't write SRC.odd: No space left on device"}),

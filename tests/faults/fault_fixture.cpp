@@ -17,6 +17,8 @@
 namespace duopager::faults {
 
 std::function<void(std::int64_t)> on_page;
+std::function<void(int)> on_poll;
+int polls = 0;  // poll_key calls since the test began
 
 }  // namespace duopager::faults
 
@@ -31,6 +33,13 @@ extern "C" void __wrap__ZN7console7cprintfEPKcz(const char* fmt, ...) {
     va_end(args);
     __real__ZN7console7cprintfEPKcz("%s", text);
     if (duopager::faults::on_page) duopager::faults::on_page(duopager::page);
+}
+
+// And console::poll_key, so that a test can have a key typed in mid-page.
+extern "C" int __real__ZN7console8poll_keyEv();
+extern "C" int __wrap__ZN7console8poll_keyEv() {
+    if (duopager::faults::on_poll) duopager::faults::on_poll(duopager::faults::polls++);
+    return __real__ZN7console8poll_keyEv();
 }
 
 namespace duopager::faults {
@@ -56,6 +65,7 @@ Settings current_settings() {
 }
 
 void FaultTest::SetUp() {
+    polls = 0;
     reset_job();
     console::memory::reset();
     char tmpl[] = "/tmp/duopager-faults-XXXXXX";
@@ -66,6 +76,7 @@ void FaultTest::SetUp() {
 
 void FaultTest::TearDown() {
     on_page = nullptr;
+    on_poll = nullptr;
     [[maybe_unused]] const int back = ::chdir("/");
     if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
     std::error_code ignored;

@@ -1,8 +1,8 @@
 // Fixtures for the fault tests: a job run on real files in a temporary
 // folder (the current directory during the test, so that the status line
 // shows short names), the job state before and after a run, a small file
-// system that can be filled, file permissions that bind root too, and a hook
-// that acts in mid-run.
+// system that can be filled, file permissions that bind root too, and hooks
+// that act in mid-run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,11 @@ Settings current_settings();
 // Called with the page number each time the run shows its page counter, that
 // is before each page is composed; empty outside a test that sets it.
 extern std::function<void(std::int64_t)> on_page;
+
+// Called each time the run looks at the keyboard (console::poll_key), with
+// the number of earlier looks in the test, before the next key is taken; a
+// test pushes the keys it wants seen there.  Empty outside a test that sets it.
+extern std::function<void(int)> on_poll;
 
 class FaultTest : public ::testing::Test {
 protected:

@@ -22,7 +22,7 @@ TEST_F(FaultTest, DirectoryAsSourceCannotBeOpened) {
     fs::create_directory(path("SRC.TXT"));
     const Settings before{"SRC.TXT", {}};
     EXPECT_EQ(run(), kJobFailed);
-    EXPECT_EQ(status_line(), "Can't open SRC.TXT");
+    EXPECT_EQ(status_line(), "Can't open SRC.TXT: Is a directory");
     EXPECT_EQ(console::memory::bells(), 1);
     EXPECT_TRUE(current_settings() == before);
     EXPECT_FALSE(fs::exists(path("SRC.evn")));
@@ -36,7 +36,7 @@ TEST_F(FaultTest, UnreadableSourceCannotBeOpened) {
     if (!binding.active()) GTEST_SKIP() << "permission bits do not bind this process";
     const Settings before{"SRC.TXT", {}};
     EXPECT_EQ(run(), kJobFailed);
-    EXPECT_EQ(status_line(), "Can't open SRC.TXT");
+    EXPECT_EQ(status_line(), "Can't open SRC.TXT: Permission denied");
     EXPECT_EQ(console::memory::bells(), 1);
     EXPECT_TRUE(current_settings() == before);
     EXPECT_FALSE(fs::exists(path("SRC.evn")));
@@ -50,8 +50,9 @@ TEST_F(FaultTest, UnwritablePageFileIsReportedAndKept) {
     PermissionsBind binding;
     if (!binding.active()) GTEST_SKIP() << "permission bits do not bind this process";
     const Settings before{"SRC.TXT", {}};
-    expect_told_and_kept(run(), "Can't open SRC.odd", before, "SRC.TXT", kText);
+    expect_told_and_kept(run(), "Can't open SRC.odd: Permission denied", before, "SRC.TXT", kText);
     EXPECT_EQ(read_file(path("SRC.odd")), "an odd file of an earlier run");
+    EXPECT_FALSE(fs::exists(path("SRC.evn"))) << "the even page file was made all the same";
 }
 
 // The source is removed while the run reads it: what was opened is read to

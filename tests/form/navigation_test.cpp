@@ -181,7 +181,7 @@ TEST_F(FormFlowTest, FailedOpenKeepsTheSettingsAndTheActiveField) {
     press({"NOFILE", kKeyTab, kKeyTab, kKeyDelete, "1", kKeyCtrlEnter});
     ASSERT_EQ(get_info(), kFormAccepted);
     ASSERT_EQ(run_job(), kJobFailed);
-    EXPECT_EQ(status_line(), status_of("Can't open NOFILE"));
+    EXPECT_EQ(status_line(), status_of("Can't open NOFILE: No such file or directory"));
     EXPECT_EQ(mem::bells(), 1);
     EXPECT_EQ(field, 2);
     EXPECT_EQ(page_length, 1);

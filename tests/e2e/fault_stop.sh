@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Runs that must stop although the source never ends or a file waits, in the
+# real program in tmux:
+#
+#   fault_stop.sh PROGRAM zero            the source is a link to /dev/zero (one
+#                                         endless line); Esc stops the run: the
+#                                         form comes back with the message, the
+#                                         files are closed, little is written
+#   fault_stop.sh PROGRAM silent SIGNAL   the source is a FIFO whose writer
+#                                         sends nothing; SIGNAL ends the program
+#   fault_stop.sh PROGRAM stalled SIGNAL  the odd page file is a FIFO whose
+#                                         reader never reads; SIGNAL ends it
+#
+# After a signal: the exit status says it, the terminal is given back.  Each
+# wait is a generous bound for "it stopped", not a measure of speed.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/tmux_lib.sh"
+tmux_require
+
+program=$1
+case=$2
+signal=${3:-}
+
+tmux_start "sleep 600"  # the server and its folder; the program's pane comes below
+dir=$(tmux_dir)
+cd "$dir" || exit 1
+helpers=()
+trap 'for p in "${helpers[@]}"; do kill "$p" 2>/dev/null; done; _tmux_cleanup' EXIT
+
+options=""
+case $case in
+    zero)
+        ln -s /dev/zero SRC.TXT
+        # The endless line is the first of its page and dropped (Header Lines
+        # -1), so a correct run writes nothing while it reads; the file size
+        # limit bounds what a wrong one could write.
+        options="--header-lines=-1"
+        ;;
+    silent)
+        mkfifo SRC.TXT
+        sleep 600 >SRC.TXT &  # the writer: opens the FIFO and never writes
+        helpers+=($!)
+        ;;
+    stalled)
+        perl -e 'for my $n (1 .. 60000) { printf "line %05d of a source for a stalled reader\n", $n }' >SRC.TXT
+        mkfifo SRC.odd
+        sleep 600 <SRC.odd &  # the reader: opens the FIFO and never reads
+        helpers+=($!)
+        ;;
+esac
+
+# The pane runs the program, then shows its exit status and the tty modes.
+{
+    echo 'ulimit -f 65536'  # KiB: what a run that went wrong could write
+    echo 'ulimit -c 0'
+    echo "sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$program\" $options SRC.TXT'"
+    echo 'echo "status=$?"'
+    tmux_modes_line
+    echo 'echo ended'
+    echo 'sleep 60'  # keeps the pane alive while it is read
+} >run.sh
+tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "bash $dir/run.sh"
+
+tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
+pid=$(cat "$dir/pid")
+tmux_keys C-j
+tmux_wait_for "Processing page" || tmux_fail "the run did not start"
+sleep 0.5
+[ -d "/proc/$pid" ] || tmux_fail "the program ended by itself"
+
+# The files the program has open, by name.
+open_files() { ls -l "/proc/$pid/fd" 2>/dev/null | sed -n 's/.* -> //p'; }
+
+if [ "$case" = zero ]; then
+    tmux_screen | grep -q "Processing page  0001" || tmux_fail "the counter is not shown"
+    tmux_keys Escape
+    message="Stopped at page 1: SRC.odd and SRC.evn are incomplete"
+    tmux_wait_for "$message" 5 || tmux_fail "Esc did not stop the run"
+    tmux_wait_for "Source File" || tmux_fail "the form is not back"
+    open_files | grep -q -e /dev/zero -e 'SRC\.' && tmux_fail "files still open: $(open_files)"
+    size=$(cat SRC.odd SRC.evn | wc -c)
+    [ "$size" -eq 0 ] || tmux_fail "the page files got $size bytes of a dropped line"
+    # The settings are kept: the same run can start again, and Esc stops it again.
+    tmux_keys C-j
+    tmux_wait_for "Processing page" || tmux_fail "the second run did not start"
+    tmux_keys Escape
+    tmux_wait_for "$message" 5 || tmux_fail "Esc did not stop the second run"
+    tmux_keys Escape
+    status=0
+else
+    kill -"$signal" "$pid"
+    status=$((128 + $(kill -l "$signal")))
+fi
+
+tmux_wait_for "ended" 5 || tmux_fail "the program did not end"
+tmux_screen | grep -qx "status=$status" ||
+    tmux_fail "the exit status is not $status: $(tmux_screen | grep status=)"
+tmux_check_restored
+
+[ "$TMUX_FAILURES" -eq 0 ] || { tmux_screen >&2; exit 1; }
+echo "$case ${signal:-Esc}: ok"
