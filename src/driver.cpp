@@ -102,6 +102,30 @@ bool run_must_stop() {
     return false;
 }
 
+// The file name without its folders.
+const char* base_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// Says that Esc stopped the run and which files are incomplete: both, since
+// neither holds all its pages.  Names that make the text longer than the
+// status line lose their folders, or give way to "both page files".
+void report_stop() {
+    constexpr std::size_t kLine = console::kColumns - 2;
+    char text[2 * kPageNameSize + 64];
+    const int n = std::snprintf(text, sizeof text,
+                                "Stopped at page %" PRId64 ": %s and %s are incomplete", page,
+                                odd_name, even_name);
+    if (n > static_cast<int>(kLine))
+        std::snprintf(text, sizeof text, "Stopped at page %" PRId64 ": %s and %s are incomplete",
+                      page, base_name(odd_name), base_name(even_name));
+    if (std::strlen(text) > kLine)
+        std::snprintf(text, sizeof text,
+                      "Stopped at page %" PRId64 ": both page files are incomplete", page);
+    complain(text);
+}
+
 // The first read or write error of a run, for the status line.
 struct Failure {
     const char* what = nullptr;
@@ -132,10 +156,7 @@ int close_files(bool completed) {
     out_ptr = odd_ptr = outptr = nullptr;
     if (console::quit_requested()) return kJobQuit;
     if (watch.stop == Stop::kKey) {
-        char text[2 * kPageNameSize + 64];
-        std::snprintf(text, sizeof text, "Stopped at page %" PRId64 ": %s and %s are incomplete",
-                      page, odd_name, even_name);
-        complain(text);
+        report_stop();
         return kJobStopped;
     }
     if (failure.error != 0) {

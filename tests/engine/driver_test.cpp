@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "console/console.h"
 #include "console/memory.h"
 #include "driver.h"
 #include "status.h"
@@ -161,6 +162,34 @@ TEST_F(DriverTest, QuitRequestStopsTheRun) {
     EXPECT_EQ(page, 5);
     EXPECT_EQ(in_ptr, nullptr);
     EXPECT_EQ(read_file(path("SRC.TXT")), "a\nb\n");
+}
+
+// Esc typed before the first page stops the run there.  The message names
+// the page files without their folders when the whole names do not fit in
+// the status line, and says "both page files" when even those do not.
+TEST_F(DriverTest, StopMessageFitsTheStatusLine) {
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    const std::string long_name(60, 'n');
+    const struct {
+        std::string source;
+        std::string message;
+    } cases[] = {
+        {"SRC.TXT", "Stopped at page 4: SRC.odd and SRC.evn are incomplete"},
+        {path("SRC.TXT").string(), "Stopped at page 4: SRC.odd and SRC.evn are incomplete"},
+        {long_name + ".TXT", "Stopped at page 4: both page files are incomplete"},
+    };
+    for (const auto& c : cases) {
+        console::memory::reset();
+        console::memory::push_keys({'x', console::kKeyEsc});
+        page = 4;
+        write_file(c.source, "a\nb\n");
+        set_source_name(c.source);
+        EXPECT_EQ(run_job(), kJobStopped) << c.source;
+        EXPECT_EQ(status_line(), c.message + std::string(78 - c.message.size(), ' '));
+        EXPECT_EQ(console::memory::bells(), 1);
+        EXPECT_EQ(page, 4);
+        EXPECT_EQ(console::memory::keys_left(), 0);
+    }
 }
 
 // A retry after a failure opens all three files afresh and runs.
