@@ -61,7 +61,6 @@ long long lowest(const Field& f) {
 // anything else.  Values beyond long long are held at its ends.
 bool whole_number(const char* text, long long& value) {
     char* end = nullptr;
-    errno = 0;
     value = std::strtoll(text, &end, 10);
     if (end == text || !(end[-1] >= '0' && end[-1] <= '9')) return false;
     while (*end == ' ') ++end;
