@@ -5,6 +5,9 @@
 // a short while (kRestMs), so that its second half never becomes keys of
 // its own; poll_key() never waits, and ends such a key only once that time
 // has passed.
+//
+// Two keys never reach the program: Ctrl+C is a quit request as SIGINT
+// makes it, and Ctrl+Z suspends the program (as SIGTSTP does).
 #include <curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -20,6 +23,8 @@
 
 namespace console {
 namespace {
+
+constexpr int kKeyCtrlZ = 0x2C1A;
 
 // Rounds in a row in which the terminal said it had input but none came:
 // the input has failed, and is treated as a hang-up.
@@ -46,18 +51,18 @@ long now_ms() {
 void block_quit_signals(sigset_t* previous) {
     sigset_t quit;
     sigemptyset(&quit);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&quit, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&quit, sig);
     sigprocmask(SIG_BLOCK, &quit, previous);
 }
 
 // Sleeps until the terminal has input, a signal arrives or `wait` has
-// passed.  The quit signals are blocked from the check until ppoll() so that
-// none slips in between.  Returns true when the terminal said it had input.
+// passed.  The quit and suspend signals are blocked from the check until
+// ppoll() so that none slips in between.  Returns true when the terminal said it had input.
 bool wait_for_input(const timespec& wait) {
     sigset_t previous;
     block_quit_signals(&previous);
     bool ready = false;
-    if (!quit_requested()) {
+    if (!quit_requested() && !tty::suspend_requested()) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
         if (ppoll(&in, 1, &wait, &previous) > 0) {
             int pending = 0;
@@ -77,6 +82,10 @@ bool handled(int key) {
         tty::redraw();
     else if (key == keys::kResize)
         tty::resized();
+    else if (key == kKeyCtrlC)
+        tty::request_quit(SIGINT);
+    else if (key == kKeyCtrlZ)
+        tty::request_suspend();
     else if (key != keys::kReply)  // an answer to a query that came late
         return false;
     return true;
@@ -90,6 +99,7 @@ int bioskey(int) {
     int empty_rounds = 0;
     for (;;) {
         if (quit_requested()) quit_now();
+        if (tty::suspend_requested()) tty::suspend();
         int key = keys::read_key(decoder);
         if (key == keys::kNothing && keys::pending(decoder)) {
             // The rest of a begun key: wait for it a short while.
@@ -116,6 +126,8 @@ int bioskey(int) {
 int poll_key() {
     if (!tty::running()) return kNoKey;
     for (;;) {
+        if (quit_requested()) return kNoKey;  // the caller ends on it
+        if (tty::suspend_requested()) tty::suspend();
         int key = keys::read_key(decoder);
         if (key == keys::kNothing && keys::pending(decoder)) {
             const long now = now_ms();

@@ -12,7 +12,16 @@
 // - xterm's modifyOtherKeys mode 1 (ESC [ > 4 ; 1 m, so that Ctrl+Enter is
 //   reported): ESC [ > 4 m.
 // A crash signal does the same with async-signal-safe calls only: one write()
-// of the reset strings fetched at start, and tcsetattr().
+// of the reset strings fetched at start, tcflush() and tcsetattr().
+//
+// Whatever was typed and not yet read when the program ends is discarded, so
+// that nothing typed into the program reaches the shell after it.
+//
+// Ctrl+Z, or SIGTSTP from outside, suspends the program as other full-screen
+// programs do: the terminal is given back whole (as at finish()), the process
+// stops, and when it is continued the terminal is taken over again and the
+// screen drawn anew.  The handler only notes the request; bioskey() and
+// poll_key() carry it out, outside the handler.
 #include <curses.h>
 #include <term.h>
 #include <termios.h>
@@ -36,12 +45,14 @@ constexpr char kProgram[] = "duopager";
 constexpr char kOtherKeysOn[] = "\033[>4;1m";
 constexpr char kOtherKeysOff[] = "\033[>4m";
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kSuspendSignal = SIGTSTP;
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
 // What the signal handlers read: plain data, written before they are installed.
 volatile std::sig_atomic_t quit_signal = 0;
 volatile std::sig_atomic_t hung_up = 0;
 volatile std::sig_atomic_t active = 0;  // the terminal is ours: a crash must restore it
+volatile std::sig_atomic_t suspend_signal = 0;
 termios saved_modes;
 char reset_bytes[512];
 std::size_t reset_length = 0;
@@ -52,6 +63,8 @@ struct Terminal {
     bool exit_hook = false;
     struct sigaction previous_quit[4];
     struct sigaction previous_crash[4];
+    struct sigaction previous_suspend;
+    attrs::Palette palette = attrs::Palette::kMono;
 };
 
 Terminal t;
@@ -65,6 +78,7 @@ int fail(const char* what, const char* term = "") {
 }
 
 void on_quit_signal(int sig) { quit_signal = sig; }
+void on_suspend_signal(int) { suspend_signal = 1; }
 
 // Gives the terminal back, then lets the signal do what it did before we
 // came: a fault comes back when the handler returns (so a sanitizer's
@@ -73,6 +87,7 @@ void on_quit_signal(int sig) { quit_signal = sig; }
 void on_crash_signal(int sig, siginfo_t* info, void*) {
     if (active) {
         [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, reset_bytes, reset_length);
+        tcflush(STDIN_FILENO, TCIFLUSH);
         tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     }
     for (int i = 0; i < 4; ++i)
@@ -120,6 +135,11 @@ void install_signals() {
         // A signal ignored by whoever started us (nohup, a background job) stays ignored.
         if (t.previous_quit[i].sa_handler != SIG_IGN) sigaction(kQuitSignals[i], &quit, nullptr);
     }
+    struct sigaction suspend {};
+    suspend.sa_handler = on_suspend_signal;
+    sigemptyset(&suspend.sa_mask);
+    // Not ignored by whoever started us: a shell without job control ignores it.
+    if (t.previous_suspend.sa_handler != SIG_IGN) sigaction(kSuspendSignal, &suspend, nullptr);
 
     stack_t stack{};
     stack.ss_sp = crash_stack;
@@ -138,6 +158,7 @@ void save_signals() {
         sigaction(kQuitSignals[i], nullptr, &t.previous_quit[i]);
         sigaction(kCrashSignals[i], nullptr, &t.previous_crash[i]);
     }
+    sigaction(kSuspendSignal, nullptr, &t.previous_suspend);
 }
 
 void restore_signals() {
@@ -145,6 +166,7 @@ void restore_signals() {
         sigaction(kQuitSignals[i], &t.previous_quit[i], nullptr);
         sigaction(kCrashSignals[i], &t.previous_crash[i], nullptr);
     }
+    sigaction(kSuspendSignal, &t.previous_suspend, nullptr);
 }
 
 bool no_color_asked() {
@@ -198,31 +220,43 @@ int start() {
     nodelay(stdscr, TRUE);
 
     t.mono = !has_colors() || no_color_asked();
-    attrs::Palette palette = attrs::Palette::kMono;
+    t.palette = attrs::Palette::kMono;
     if (!t.mono && start_color() == OK)
-        palette = COLORS >= 16 ? attrs::Palette::kColour16 : attrs::Palette::kColour8;
+        t.palette = COLORS >= 16 ? attrs::Palette::kColour16 : attrs::Palette::kColour8;
     else
         t.mono = true;
 
     quit_signal = 0;
     hung_up = 0;
+    suspend_signal = 0;
     install_signals();
     active = 1;
     if (!t.exit_hook) std::atexit(finish);
     t.exit_hook = true;
 
-    tty::screen_begin(palette);  // enters the full-screen screen
+    tty::screen_begin(t.palette);  // enters the full-screen screen
     write_out(kOtherKeysOn);
     return 0;
 }
 
-void finish() {
-    if (t.screen == nullptr) return;
+namespace {
+
+// Every mode of ours undone, the type-ahead discarded, and the tty modes as
+// they were before the program took the terminal over.
+void give_back() {
     tty::screen_end();
     curs_set(1);
     write_out(kOtherKeysOff);
     endwin();
+    tcflush(STDIN_FILENO, TCIFLUSH);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+}
+
+}  // namespace
+
+void finish() {
+    if (t.screen == nullptr) return;
+    give_back();
     active = 0;
     restore_signals();
     delscreen(t.screen);
@@ -249,7 +283,41 @@ void quit_now() {
 }
 
 namespace tty {
+
 void note_hangup() { hung_up = 1; }
+
+void request_quit(int sig) {
+    if (quit_signal == 0) quit_signal = sig;
+}
+
+bool suspend_requested() { return suspend_signal != 0; }
+
+void request_suspend() { suspend_signal = 1; }
+
+void suspend() {
+    suspend_signal = 0;
+    if (t.screen == nullptr) return;
+    give_back();
+    active = 0;
+    // Stop as SIGTSTP does by default; this returns once we are continued.
+    // (Where nothing can continue us, in a group without job control, the
+    // system drops the signal and the program simply goes on.)
+    signal(kSuspendSignal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, kSuspendSignal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    kill(0, kSuspendSignal);
+    install_signals();
+    suspend_signal = 0;
+    // The shell may have changed the modes while we were stopped: those are
+    // the ones to give back at the end.
+    tcgetattr(STDIN_FILENO, &saved_modes);
+    active = 1;
+    tty::screen_begin(t.palette);  // curses takes the terminal again at its first update
+    write_out(kOtherKeysOn);
+}
+
 }  // namespace tty
 
 }  // namespace console

@@ -28,4 +28,14 @@ bool too_small();
 // Reading the terminal found it hung up (closed): the program must end.
 void note_hangup();
 
+// A quit request as the signal SIG would make it (Ctrl+C: SIGINT).
+void request_quit(int sig);
+
+// Ctrl+Z or SIGTSTP: the program is to be suspended.  suspend() gives the
+// terminal back, stops the process, and takes the terminal over again (and
+// draws the screen anew) once the process is continued.
+bool suspend_requested();
+void request_suspend();
+void suspend();
+
 }  // namespace console::tty
