@@ -10,7 +10,8 @@
 // a device), and a read or write that has to wait for it asks the stream's
 // stop hook every kWaitMs, as it does after a signal interrupted one; the
 // source also asks it before every block.  Once the hook says stop, the
-// stream moves no more data.
+// stream moves no more data.  The hook is asked on the thread that calls
+// the stream.
 #pragma once
 
 #include <sys/types.h>
