@@ -14,7 +14,8 @@
 // a device), and while the stream waits for it, or for those threads, it
 // asks its stop hook every worker::kStopLookMs; the source also asks it
 // before every block.  Once the hook says stop, the stream moves no more
-// data.  The hook is only ever asked on the thread that uses the stream.
+// data.  The hook is asked on the thread that calls the stream, never on
+// those threads.
 #pragma once
 
 #include <sys/types.h>

@@ -77,7 +77,8 @@ bool stop_key_typed() {
 // The stop hook of the run's three streams, also asked at every page: true
 // once the run must stop, for a quit request, a read or write error (the
 // first one stops everything at once) or Esc.  Between two looks at the
-// keyboard it costs a clock read, so it can be asked for every block.
+// keyboard it costs a clock read, so it can be asked for every block.  It
+// takes keys and draws, so only the run's own thread may ask it.
 bool run_must_stop() {
     if (console::quit_requested()) return true;
     if (watch.stop != Stop::kNone) return true;

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "console/console.h"
 #include "driver.h"
+#include "print/run.h"
 #include "status.h"
 #include "summary.h"
 
@@ -16,7 +17,8 @@ int run_batch() {
     const int result = duopager::run_job();
     if (result != duopager::kJobDone) return duopager::cli::kExitFailed;
     duopager::print_summary(duopager::last_run(), stdout);
-    return duopager::cli::kExitDone;
+    return duopager::print::after_run(duopager::last_run(), stdout) == 0 ? duopager::cli::kExitDone
+                                                                         : duopager::cli::kExitFailed;
 }
 
 int run_form() {
@@ -24,6 +26,7 @@ int run_form() {
     const int status = duopager::duopager_main();
     console::finish();  // the summary goes to the terminal as the user has it back
     duopager::print_summary(duopager::last_run(), stdout);
+    if (duopager::print::after_run(duopager::last_run(), stdout) != 0) return duopager::cli::kExitFailed;
     return status;
 }
 

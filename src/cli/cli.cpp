@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include "form/fields.h"
 #include "form/layout.h"
 #include "job.h"
+#include "print/commands.h"
+#include "print/paper.h"
+#include "print/send.h"
 
 namespace duopager::cli {
 namespace {
@@ -26,6 +30,11 @@ constexpr char kTryHelp[] = "Try 'duopager --help' for more information.\n";
 constexpr int kBatch = 'b';
 constexpr int kHelp = 'h';
 constexpr int kVersionCode = 1;
+// Printing (print/commands.h).
+constexpr int kPrint = 2;
+constexpr int kPrinter = 3;
+constexpr int kPaper = 4;
+constexpr int kReverseEven = 5;
 constexpr int kFieldCode = 256;
 
 constexpr int kHelpColumn = 32;  // where the help lines' texts start
@@ -52,7 +61,6 @@ long long lowest(const Field& f) {
 // anything else.  Values beyond long long are held at its ends.
 bool whole_number(const char* text, long long& value) {
     char* end = nullptr;
-    errno = 0;
     value = std::strtoll(text, &end, 10);
     if (end == text || !(end[-1] >= '0' && end[-1] <= '9')) return false;
     while (*end == ' ') ++end;
@@ -116,6 +124,10 @@ Table option_table() {
     t.longs.push_back({"batch", no_argument, nullptr, kBatch});
     t.longs.push_back({"help", no_argument, nullptr, kHelp});
     t.longs.push_back({"version", no_argument, nullptr, kVersionCode});
+    t.longs.push_back({"print", no_argument, nullptr, kPrint});
+    t.longs.push_back({"printer", required_argument, nullptr, kPrinter});
+    t.longs.push_back({"paper", required_argument, nullptr, kPaper});
+    t.longs.push_back({"reverse-even", no_argument, nullptr, kReverseEven});
     t.longs.push_back({nullptr, 0, nullptr, 0});
     t.shorts += "bh";
     return t;
@@ -130,7 +142,8 @@ int field_of_short(int c) {
 
 // Why getopt_long refused an option; `arg` is the argument it was looking at.
 std::string refusal(const Table& table, const std::string& arg) {
-    if (optopt == kBatch || optopt == kHelp || optopt == kVersionCode)
+    if (optopt == kBatch || optopt == kHelp || optopt == kVersionCode || optopt == kPrint ||
+        optopt == kReverseEven)
         return "option '" + arg.substr(0, arg.find('=')) + "' takes no value";
     if (optopt != 0) return std::string("unknown option -- '") + static_cast<char>(optopt) + "'";
     const std::string name = arg.substr(2, arg.find('=') - 2);
@@ -193,14 +206,23 @@ std::string usage() {
     }
     out += "\nOther options:\n";
     add_help(out, 'b', "--batch", "run without the form (FILE needed): messages on standard error");
+    add_help(out, 0, "--print", "after the run, print both sides with lp, asking on the terminal "
+                                "before the even pages (with --batch too)");
+    add_help(out, 0, "--printer=QUEUE", "the print queue (else PRINTER, else lp's default)");
+    add_help(out, 0, "--paper=NAME", "the paper, e.g. a4 or letter (else PAPERSIZE, else "
+                                     "/etc/papersize)");
+    add_help(out, 0, "--reverse-even", "print the even pages last to first, for printers that "
+                                       "stack face up");
     add_help(out, 'h', "--help", "show this help and exit");
     add_help(out, 0, "--version", "show the version and exit");
     out +=
         "\n"
-        "After a run, each page file is listed on standard output with its pages.\n"
+        "After a run, each page file is listed on standard output with its pages,\n"
+        "then the two lp commands that print it on both sides, one page per sheet\n"
+        "side, and what to do with the stack between them.\n"
         "Exit status: 0 when both page files are written (or the form is left with\n"
-        "Esc), 1 when a file cannot be opened, read or written, 2 for a wrong command\n"
-        "line.\n";
+        "Esc), 1 when a file cannot be opened, read or written, or --print could not\n"
+        "print or was stopped, 2 for a wrong command line.\n";
     return out;
 }
 
@@ -220,6 +242,21 @@ Parsed parse(int argc, char* const argv[]) {
             batch = true;
             continue;
         }
+        if (c == kPrint || c == kReverseEven) {
+            (c == kPrint ? print::request.print : print::request.reverse_even) = true;
+            continue;
+        }
+        if (c == kPrinter) {
+            print::request.printer = optarg;
+            continue;
+        }
+        if (c == kPaper) {
+            print::Paper paper;
+            if (!print::find_paper(optarg, paper))
+                return usage_error(std::string("--paper=") + optarg + ": unknown paper");
+            print::request.paper = optarg;
+            continue;
+        }
         if (c == ':') return usage_error("option '" + written(optind - 1, argv) + "' needs a value");
         if (c == '?') return usage_error(refusal(table, written(optind - 1, argv)));
         const int i = c >= kFieldCode ? c - kFieldCode : field_of_short(c);
@@ -234,6 +271,11 @@ Parsed parse(int argc, char* const argv[]) {
         if (!complaint.empty()) return {Mode::kUsageError, line_of(complaint)};
     }
     if (batch && filename[0] == '\0') return usage_error("--batch needs a FILE");
+    if (batch && print::request.print) {
+        const int tty = print::open_terminal();
+        if (tty < 0) return usage_error("--print needs a terminal to ask on between the two sides");
+        ::close(tty);
+    }
     return {batch ? Mode::kBatch : Mode::kForm, ""};
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <ctime>
 #include <initializer_list>
 
@@ -33,8 +34,15 @@ constexpr int kEmptyRoundsLimit = 8;
 // How long the rest of a begun key may take to come.
 constexpr long kRestMs = 100;
 
+// Keys typed while the terminal was asked about itself at start: they come
+// before anything curses reads.
+unsigned char typed[256];
+std::size_t typed_n = 0;
+std::size_t typed_at = 0;
+
 // Curses is in no-delay mode: ERR means nothing is pending.
 int curses_unit(void*) {
+    if (typed_at < typed_n) return typed[typed_at++];
     const int unit = getch();
     return unit == ERR ? keys::kNothing : unit;
 }
@@ -93,6 +101,16 @@ bool handled(int key) {
 
 }  // namespace
 
+namespace tty {
+
+void type_ahead(const unsigned char* bytes, std::size_t n) {
+    typed_n = n < sizeof typed ? n : sizeof typed;
+    typed_at = 0;
+    for (std::size_t k = 0; k < typed_n; ++k) typed[k] = bytes[k];
+}
+
+}  // namespace tty
+
 int bioskey(int) {
     if (!tty::running()) return kKeyEsc;  // no terminal: nothing to wait for
     tty::update();
@@ -140,8 +158,5 @@ int poll_key() {
         if (!handled(key)) return key;
     }
 }
-
-// Every terminal is taken to report Ctrl+Return until it is asked.
-bool reports_ctrl_enter() { return true; }
 
 }  // namespace console

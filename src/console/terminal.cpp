@@ -9,8 +9,10 @@
 //   (raw, noecho, nonl): endwin() restores the tty modes, and the modes saved
 //   before curses started are set again with tcsetattr();
 // - the hidden cursor while the program hides it: curs_set(1) before endwin();
-// - xterm's modifyOtherKeys mode 1 (ESC [ > 4 ; 1 m, so that Ctrl+Enter is
-//   reported): ESC [ > 4 m.
+// - the key report mode that the terminal's answers at start call for (see
+//   keyreports.h: kitty's keyboard protocol, or xterm's modifyOtherKeys, so
+//   that Ctrl+Enter is reported): its own undo string, written while the
+//   full-screen screen is still on (kitty keeps one mode stack per screen).
 // A crash signal does the same with async-signal-safe calls only: one write()
 // of the reset strings fetched at start, tcflush() and tcsetattr().
 //
@@ -35,6 +37,7 @@
 #include <initializer_list>
 
 #include "console/console.h"
+#include "console/keyreports.h"
 #include "console/keys.h"
 #include "console/tty.h"
 
@@ -42,8 +45,6 @@ namespace console {
 namespace {
 
 constexpr char kProgram[] = "duopager";
-constexpr char kOtherKeysOn[] = "\033[>4;1m";
-constexpr char kOtherKeysOff[] = "\033[>4m";
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kSuspendSignal = SIGTSTP;
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
@@ -56,6 +57,8 @@ volatile std::sig_atomic_t suspend_signal = 0;
 termios saved_modes;
 char reset_bytes[512];
 std::size_t reset_length = 0;
+// The terminal's answers at start, and the key report mode they chose.
+reports::Answers answers;
 
 struct Terminal {
     SCREEN* screen = nullptr;
@@ -113,7 +116,7 @@ void add_reset(const char* bytes) {
 // crash handler (which must not call curses).
 void prepare_reset() {
     reset_length = 0;
-    add_reset(kOtherKeysOff);
+    add_reset(reports::mode_off(answers));
     for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_reset(capability(name));
 }
 
@@ -234,8 +237,17 @@ int start() {
     if (!t.exit_hook) std::atexit(finish);
     t.exit_hook = true;
 
+    // Ask the terminal which key reports it can give (the tty is raw now, so
+    // nothing of its answers is echoed); keys typed meanwhile are kept.
+    unsigned char typed[256];
+    std::size_t typed_n = 0;
+    std::fflush(stdout);
+    answers = reports::ask(STDIN_FILENO, STDOUT_FILENO, reports::kWaitMs, typed, sizeof typed, &typed_n);
+    tty::type_ahead(typed, typed_n);
+    prepare_reset();  // with the mode's own undo string
+
     tty::screen_begin(t.palette);  // enters the full-screen screen
-    write_out(kOtherKeysOn);
+    write_out(reports::mode_on(answers));
     return 0;
 }
 
@@ -246,7 +258,7 @@ namespace {
 void give_back() {
     tty::screen_end();
     curs_set(1);
-    write_out(kOtherKeysOff);
+    write_out(reports::mode_off(answers));
     endwin();
     tcflush(STDIN_FILENO, TCIFLUSH);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
@@ -264,6 +276,8 @@ void finish() {
 }
 
 int video_mode() { return t.mono ? kMonoText : kColourText; }
+
+bool reports_ctrl_enter() { return reports::reports_ctrl_enter(answers); }
 
 bool quit_requested() { return quit_signal != 0 || hung_up != 0; }
 
@@ -315,7 +329,7 @@ void suspend() {
     tcgetattr(STDIN_FILENO, &saved_modes);
     active = 1;
     tty::screen_begin(t.palette);  // curses takes the terminal again at its first update
-    write_out(kOtherKeysOn);
+    write_out(reports::mode_on(answers));
 }
 
 }  // namespace tty

@@ -3,6 +3,8 @@
 // keyboard) tell each other.  Not part of the console interface.
 #pragma once
 
+#include <cstddef>
+
 #include "console/attrs.h"
 
 namespace console::tty {
@@ -24,6 +26,10 @@ void redraw();
 // that the terminal is too small.
 void resized();
 bool too_small();
+
+// Keys that came before the keyboard was read (while the terminal was asked
+// about itself at start): they are read first.
+void type_ahead(const unsigned char* bytes, std::size_t n);
 
 // Reading the terminal found it hung up (closed): the program must end.
 void note_hangup();

@@ -10,7 +10,9 @@
 
 namespace duopager {
 
-const char* const msg = "Press Esc to QUIT.   Press Ctrl+Return to CONTINUE";
+const char* const kHelpCtrlReturn = "Press Esc to QUIT.   Press Ctrl+Return to CONTINUE";
+const char* const kHelpCtrlJ = "Press Esc to QUIT.   Press Ctrl+J to CONTINUE";
+const char* msg = kHelpCtrlReturn;
 
 int field = 0;
 
@@ -79,6 +81,7 @@ int move_field(int from, Action action) {
 }
 
 void init() {
+    msg = console::reports_ctrl_enter() ? kHelpCtrlReturn : kHelpCtrlJ;
     if (console::video_mode() != console::kMonoText) console::textmode(console::kColourText);
     console::textattr(console::kAttrNormal);
     console::clrscr();

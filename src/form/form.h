@@ -10,8 +10,13 @@ namespace duopager {
 inline constexpr int kFormAccepted = 0;  // Ctrl+Enter: the settings are accepted
 inline constexpr int kFormQuit = 1;      // Esc: the user leaves the program
 
-// Help text shown in the status line while the form waits for input.
-extern const char* const msg;
+// Help text shown in the status line while the form waits for input.  It
+// names the key that really starts the run in this terminal: Ctrl+Return
+// where the terminal reports it apart from Return, else Ctrl+J (which works
+// everywhere); init() chooses.
+extern const char* msg;
+extern const char* const kHelpCtrlReturn;
+extern const char* const kHelpCtrlJ;
 
 // The index of the active field, 0 .. 12; 0 at start.  It keeps its value
 // between calls of get_info(), so the form comes back where the user left it.

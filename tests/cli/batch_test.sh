@@ -31,9 +31,13 @@ same() {
 }
 
 printf 'a\nb\nc\n' >SRC.TXT
-check 0 'SRC.odd  2 pages (1, 3)\nSRC.evn  1 page (2)\n' '' -- --batch -l 1 SRC.TXT
+# The page files' lines, then the print commands (tests/print).
+summary_is() { printf '%b' "$1" | cmp -s - <(head -n 2 out) || fail "summary: $(cat out)"; }
+check 0 '^SRC.odd  2 pages \(1, 3\)$' '' -- --batch -l 1 SRC.TXT
+summary_is 'SRC.odd  2 pages (1, 3)\nSRC.evn  1 page (2)\n'
 printf 'a\r\nc\r\n' | cmp -s - SRC.odd || fail "SRC.odd: $(od -c SRC.odd)"
-check 0 'SRC.odd  1 page (1)\nSRC.evn  0 pages\n' '' -- -b SRC.TXT
+check 0 '^SRC.odd  1 page \(1\)$' '' -- -b SRC.TXT
+summary_is 'SRC.odd  1 page (1)\nSRC.evn  0 pages\n'
 check 2 '' 'duopager: --page-length=0: Number must be greater than zero\n' -- -b --page-length=0 SRC.TXT
 [ -e SRC.odd ] && fail "a usage error wrote SRC.odd"
 check 2 '' "duopager: unknown option '--bogus'\nTry 'duopager --help' for more information.\n" -- --bogus

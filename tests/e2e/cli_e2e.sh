@@ -20,7 +20,7 @@ tmux_require
 
 duopager=$(realpath "$1")
 what=$2
-help="Press Esc to QUIT.   Press Ctrl+Return to CONTINUE"
+help="Press Esc to QUIT.   Press Ctrl+J to CONTINUE"
 dir=$(tmux_dir)
 export LC_ALL=C.UTF-8  # a UTF-8 terminal, for tmux and the program alike
 

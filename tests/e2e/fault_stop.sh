@@ -6,6 +6,10 @@
 #                                         endless line); Esc stops the run: the
 #                                         form comes back with the message, the
 #                                         files are closed, little is written
+#   fault_stop.sh PROGRAM zero-limit      the same source, its line written to
+#                                         SRC.odd under a file size limit: the
+#                                         first failed write stops the run, and
+#                                         reading stops with it
 #   fault_stop.sh PROGRAM silent SIGNAL   the source is a FIFO whose writer
 #                                         sends nothing; SIGNAL ends the program
 #   fault_stop.sh PROGRAM stalled SIGNAL  the odd page file is a FIFO whose
@@ -37,6 +41,9 @@ case $case in
         # limit bounds what a wrong one could write.
         options="--header-lines=-1"
         ;;
+    zero-limit)
+        ln -s /dev/zero SRC.TXT
+        ;;
     silent)
         mkfifo SRC.TXT
         sleep 600 >SRC.TXT &  # the writer: opens the FIFO and never writes
@@ -65,12 +72,31 @@ tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "bash $dir/run.sh"
 tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
 pid=$(cat "$dir/pid")
 tmux_keys C-j
-tmux_wait_for "Processing page" || tmux_fail "the run did not start"
-sleep 0.5
-[ -d "/proc/$pid" ] || tmux_fail "the program ended by itself"
 
 # The files the program has open, by name.
 open_files() { ls -l "/proc/$pid/fd" 2>/dev/null | sed -n 's/.* -> //p'; }
+
+if [ "$case" = zero-limit ]; then
+    tmux_wait_for "Can't write SRC.odd: File too large" 5 || tmux_fail "the write error did not stop the run"
+    tmux_wait_for "Source File" || tmux_fail "the form is not back"
+    sleep 0.5
+    read=$(sed -n 's/^rchar: //p' "/proc/$pid/io")
+    [ "$read" -lt $((256 << 20)) ] || tmux_fail "reading went on after the failed write: $read bytes"
+    open_files | grep -q -e /dev/zero -e 'SRC\.' && tmux_fail "files still open: $(open_files)"
+    tmux_keys Escape
+    status=0
+    tmux_wait_for "ended" 5 || tmux_fail "the program did not end"
+    tmux_screen | grep -qx "status=$status" ||
+        tmux_fail "the exit status is not $status: $(tmux_screen | grep status=)"
+    tmux_check_restored --no-keypad
+    [ "$TMUX_FAILURES" -eq 0 ] || { tmux_screen >&2; exit 1; }
+    echo "$case: ok"
+    exit 0
+fi
+
+tmux_wait_for "Processing page" || tmux_fail "the run did not start"
+sleep 0.5
+[ -d "/proc/$pid" ] || tmux_fail "the program ended by itself"
 
 if [ "$case" = zero ]; then
     tmux_screen | grep -q "Processing page  0001" || tmux_fail "the counter is not shown"

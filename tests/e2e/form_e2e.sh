@@ -16,7 +16,7 @@ tmux_require
 
 duopager=$(realpath "$1")
 what=$2
-help="Press Esc to QUIT.   Press Ctrl+Return to CONTINUE"
+help="Press Esc to QUIT.   Press Ctrl+J to CONTINUE"
 
 # Starts the program in the test's folder, with SOURCE_BYTES as SRC.TXT.  The
 # shell around it writes the exit status to the file "status" there: tmux

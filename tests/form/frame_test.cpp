@@ -74,6 +74,23 @@ TEST_F(FrameTest, FreshFormHasEveryTextAtItsCellAndNothingElse) {
     EXPECT_EQ(mem::current_attr(), 0x1F);
 }
 
+TEST_F(FrameTest, HelpLineNamesTheKeyThatStartsTheRunHere) {
+    const struct {
+        bool ctrl_enter;
+        const char* line;
+    } cases[] = {
+        {true, "Press Esc to QUIT.   Press Ctrl+Return to CONTINUE                            "},
+        {false, "Press Esc to QUIT.   Press Ctrl+J to CONTINUE                                 "},
+    };
+    for (const auto& c : cases) {
+        mem::reset();
+        mem::set_reports_ctrl_enter(c.ctrl_enter);
+        init();
+        EXPECT_EQ(shown(2, 25, 78), c.line);
+        EXPECT_EQ(mem::cell(2, 25).attr, 0x79);
+    }
+}
+
 TEST_F(FrameTest, ColourDisplayIsSwitchedToColourTextMonochromeIsLeft) {
     const struct {
         int mode;

@@ -1,0 +1,54 @@
+// Which key report mode the terminal gets, from its answers at start.
+//
+// At start the console asks the terminal, all at once: whether it speaks
+// kitty's keyboard protocol (Esc [ ? u), its name and version (XTVERSION,
+// Esc [ > 0 q), its secondary device attributes (Esc [ > c), and last its
+// primary device attributes (Esc [ c), which every terminal answers.  So the
+// answer to that last one ends the wait, and a terminal that answers nothing
+// costs at most kWaitMs.
+//
+// - A terminal that answers the keyboard protocol query gets that protocol's
+//   "disambiguate" flag pushed (Esc [ > 1 u), popped at every way out
+//   (Esc [ < u); it reports Ctrl+Return as Esc [ 13 ; 5 u.
+// - Any other gets xterm's modifyOtherKeys mode 1 (Esc [ > 4 ; 1 m, undone
+//   with Esc [ > 4 m).  Of those, xterm (known by its version, "XTerm(...)")
+//   and mlterm (known by its secondary attributes, 24;279) are known to
+//   report Ctrl+Return under it.
+//
+// Bytes that came in the wait and are no answer (keys typed ahead) are kept
+// for the keyboard, in order; the answers themselves never reach it.
+#pragma once
+
+#include <cstddef>
+
+namespace console::reports {
+
+inline constexpr char kQueries[] = "\033[?u\033[>0q\033[>c\033[c";
+inline constexpr int kWaitMs = 750;
+
+struct Answers {
+    bool keyboard_protocol = false;  // kitty's protocol: answered Esc [ ? u
+    bool other_keys_known = false;   // known to report Ctrl+Return under modifyOtherKeys
+    bool complete = false;           // the primary device attributes have come
+};
+
+// The mode strings for what the answers say.
+const char* mode_on(const Answers& a);
+const char* mode_off(const Answers& a);
+// Whether the terminal reports Ctrl+Return apart from Return in that mode.
+bool reports_ctrl_enter(const Answers& a);
+
+// Scans the bytes [bytes, bytes + n) that the terminal sent since the
+// queries.  Fills `answers`; copies the bytes that are no answer to `typed`
+// (room for n bytes) and sets *typed_n.  An answer cut off at the end of the
+// bytes sets *cut; it is left out of both.
+void scan(const unsigned char* bytes, std::size_t n, Answers& answers, unsigned char* typed,
+          std::size_t* typed_n, bool* cut);
+
+// Sends the queries to `out` and reads the answers from `in` until the
+// primary device attributes have come or wait_ms has passed (a quit signal
+// ends the wait early).  Keys typed meanwhile go to typed (up to `room`
+// bytes).  `in` must be in raw mode.
+Answers ask(int in, int out, int wait_ms, unsigned char* typed, std::size_t room, std::size_t* typed_n);
+
+}  // namespace console::reports

@@ -1,0 +1,141 @@
+// The terminal console's start against a scripted terminal on a pty: what it
+// asks, the key report mode it chooses from the answers, what it tells the
+// form, and that no answer byte ever reaches the keyboard.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "console/keyreports.h"
+
+namespace console {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The program on the pty: starts the console, reads keys up to 'q', gives
+// the terminal back and prints what it found.
+[[noreturn]] void program() {
+    setenv("TERM", "xterm-256color", 1);
+    if (start() != 0) _exit(2);
+    const bool ctrl_enter = reports_ctrl_enter();
+    std::string keys;
+    for (int key = 0; key != 0x1071;) {
+        key = bioskey(0);
+        char code[8];
+        std::snprintf(code, sizeof code, "%04X ", key);
+        keys += code;
+    }
+    finish();
+    std::printf("\r\nctrl-enter=%d keys=%s\r\n", ctrl_enter ? 1 : 0, keys.c_str());
+    std::fflush(stdout);
+    _exit(0);
+}
+
+struct Session {
+    std::string output;  // all the program wrote
+    double start_seconds = 0;  // from its start to its key report mode
+    int status = -1;
+};
+
+// Reads from the pty until `until` is in the output (or the time is up).
+bool read_until(int fd, std::string& out, const std::string& until, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (out.find(until) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Runs the program; once it has asked, the terminal sends `answer`; once it
+// has chosen its mode, the terminal sends `keys`.
+Session run(const std::string& answer, const std::string& keys) {
+    Session r;
+    int master = -1;
+    winsize size{25, 80, 0, 0};
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) program();
+    if (pid < 0) return r;
+    const auto from = Clock::now();
+    if (read_until(master, r.output, reports::kQueries, 20)) {
+        if (!answer.empty()) (void)!write(master, answer.data(), answer.size());
+        const bool chosen = read_until(master, r.output, "\033[>1u", 0.01) ||
+                            read_until(master, r.output, "\033[>4;1m", 20);
+        r.start_seconds = std::chrono::duration<double>(Clock::now() - from).count();
+        if (chosen) (void)!write(master, keys.data(), keys.size());
+        read_until(master, r.output, "keys=", 20);
+        read_until(master, r.output, "1071 ", 5);
+    }
+    close(master);
+    waitpid(pid, &r.status, 0);
+    return r;
+}
+
+bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+struct Case {
+    const char* what;
+    std::string answer;
+    bool protocol;    // kitty's keyboard protocol pushed (else modifyOtherKeys)
+    bool ctrl_enter;  // the help line can name Ctrl+Return
+};
+
+class Startup : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Startup, ChoosesTheKeyReportsFromTheAnswers) {
+    const Case& c = GetParam();
+    // Keys typed before the answers, and after the start.
+    const Session r = run("x" + c.answer, "\033[27u" "a\x1b[13;5uq");
+    ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status << r.output;
+    EXPECT_TRUE(has(r.output, c.protocol ? "\033[>1u" : "\033[>4;1m")) << r.output;
+    EXPECT_TRUE(has(r.output, c.protocol ? "\033[<u" : "\033[>4m")) << r.output;
+    EXPECT_FALSE(has(r.output, c.protocol ? "\033[>4;1m" : "\033[>1u")) << r.output;
+    EXPECT_TRUE(has(r.output, c.ctrl_enter ? "ctrl-enter=1" : "ctrl-enter=0")) << r.output;
+    // The typed x first, then the keys as sent; no byte of an answer.
+    EXPECT_TRUE(has(r.output, "keys=2D78 011B 1E61 1C0A 1071 ")) << r.output;
+    // A terminal that answers nothing costs the bounded wait, no more.
+    EXPECT_LT(r.start_seconds, 15.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Startup,
+    ::testing::Values(
+        Case{"Kitty", "\033[?0u\033P>|kitty(0.26.5)\033\\\033[?62;c", true, true},
+        Case{"Xterm", "\033P>|XTerm(379)\033\\\033[>41;379;0c\033[?64;1;2;6;9;15;16;17;18;21;22;28c", false,
+             true},
+        Case{"Mlterm", "\033[>24;279;0c\033[?63;1;2;3;4;6;7;15;18;22;29c", false, true},
+        Case{"OnlyDeviceAttributes", "\033[?1;2c", false, false},
+        Case{"AnswerCutOff", "\033[>85;9", false, false},
+        Case{"Silent", "", false, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Startup, SilentTerminalCostsTheBoundedWait) {
+    const Session r = run("", "q");
+    ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.output;
+    EXPECT_GE(r.start_seconds, reports::kWaitMs / 1000.0 * 0.9);
+    EXPECT_TRUE(has(r.output, "ctrl-enter=0 keys=1071 ")) << r.output;
+}
+
+TEST(Startup, LateAnswersNeverBecomeKeys) {
+    // Answers that come after the wait are dropped by the keyboard.
+    const Session r = run("", "\033[?0u\033P>|kitty(0.26.5)\033\\\033[?62;c\033[>1;2;3cq");
+    ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.output;
+    EXPECT_TRUE(has(r.output, "keys=1071 ")) << r.output;
+}
+
+}  // namespace
+}  // namespace console
