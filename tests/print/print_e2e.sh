@@ -6,6 +6,8 @@
 #                footer lines, page numbers at column 70, A4 and Letter, a
 #                110-character line): every printed page holds exactly its
 #                file page's lines, in their rows and columns, and no more
+#   sweep        page lengths from short to the longest that fits, on A4,
+#                Letter, Legal and A5: the odd file of each printed exactly
 #   batch-print  duopager --batch --print in a terminal: the odd file
 #                printed, the question, Enter, the even file printed
 set -euo pipefail
@@ -87,6 +89,23 @@ pages)
         --footer-lines=2 --number-line=60 --odd-number-column=70 --even-number-column=70 \
         --odd-indent=4 --even-indent=-2
     ;;
+sweep)
+    for paper in a4 letter legal a5; do
+        for lines in 20 54 66 72 100 128; do
+            name=$paper-$lines dir=$CUPS_DIR/$paper-$lines
+            mkdir -p "$dir"
+            numbered_source $((lines * 4 + 1)) 0 0 >"$dir/SRC.TXT"
+            (cd "$dir" && "$duopager" --batch --paper="$paper" --printer="$CUPS_QUEUE" \
+                --page-length="$lines" SRC.TXT >summary) || cups_fail "$name: duopager failed"
+            if grep -q "^Warning: pages of $lines lines do not fit" "$dir/summary"; then
+                echo "ok: $name does not fit, and the summary says so"
+                continue
+            fi
+            command=$(sed -n 's/^  1\. \(lp .*\)$/\1/p' "$dir/summary")
+            (cd "$dir" && print_and_check "$command" "$lines")
+        done
+    done
+    ;;
 batch-print)
     . "$here/../e2e/tmux_lib.sh"
     tmux_require
@@ -134,6 +153,27 @@ batch-print)
     [ "$(grep -c '^request id is' "$CUPS_DIR/esc/summary")" -eq 1 ] || cups_fail "Esc: one job wanted"
     [ -s "$CUPS_DIR/esc/SRC.evn" ] || cups_fail "Esc: the even file is gone"
     echo "ok: --batch --print, Esc: the even side not printed"
+
+    # From the form: the question follows the summary once the terminal is
+    # given back, and the terminal is left as it was.
+    dir=$CUPS_DIR/form
+    mkdir -p "$dir" && numbered_source 140 0 0 >"$dir/SRC.TXT"
+    tmux_start "cd '$dir' && CUPS_SERVER='$CUPS_SERVER' '$duopager' --print --printer=$CUPS_QUEUE --paper=a4 SRC.TXT; echo status=\$?; $(tmux_modes_line)"
+    tmux_wait_for "to CONTINUE" 20 || cups_fail "form: no form"
+    tmux_keys C-j
+    tmux_wait_for "Then press Enter to print SRC.evn (Esc stops)." 60 || cups_fail "form: no question"
+    tmux_screen | grep -q "^  3\. lp -d $CUPS_QUEUE " || cups_fail "form: no commands: $(tmux_screen)"
+    tmux_keys Enter
+    tmux_wait_for "status=" 60 || cups_fail "form: no end"
+    tmux_screen | grep -q "^status=0$" || cups_fail "form: $(tmux_screen)"
+    [ "$(tmux_screen | grep -c '^request id is')" -eq 2 ] || cups_fail "form: two jobs wanted"
+    # The tty modes as they were after the question's key-by-key mode.
+    [ "$(tmux_pane '#{alternate_on}')" = 0 ] || cups_fail "form: still on the full-screen screen"
+    modes=$(tmux_screen | grep '^modes:')
+    for m in $TMUX_COOKED_MODES; do
+        [[ " $modes " == *" $m "* ]] || cups_fail "form: tty mode $m is off after the end: $modes"
+    done
+    echo "ok: the form with --print"
 
     # lp that fails, and no lp at all: named, status 1, page files kept.
     for what in queue path; do
