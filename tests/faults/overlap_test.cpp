@@ -1,5 +1,6 @@
 // The page files are written by a thread of their own while the run goes on
-// composing, up to a few buffers ahead.  A page file that is a FIFO whose
+// composing, up to a few buffers ahead (where the process has a processor
+// for it).  A page file that is a FIFO whose
 // reader stops reading fills that queue; then the reader goes away (the
 // writes fail) or a quit is requested.  Either way the run ends at once,
 // with the first error told as it happened, and leaves no thread running
@@ -21,6 +22,8 @@
 #include "dosfile.h"
 #include "fault_fixture.h"
 #include "job.h"
+#include "worker.h"
+#include "writer.h"
 
 namespace duopager::faults {
 namespace {
@@ -130,9 +133,12 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
     EXPECT_EQ(entries("/proc/self/task"), threads_before) << "a thread is left running";
     EXPECT_EQ(entries("/proc/self/fd"), fds_before) << "a descriptor is left open";
 
-    // The run was more than the pipe's and a buffer's worth ahead of what
-    // reached the FIFO, and composed at most a page after the stall.
-    EXPECT_GT(odd_bytes_before(source, stalled_at), std::size_t{(1 << 20) + (64 << 10)});
+    // With a processor for the writer, the run was more than the pipe's and
+    // a buffer's worth ahead of what reached the FIFO; it composed at most a
+    // page after the stall.
+    if (worker::processors() >= writer::kProcessors) {
+        EXPECT_GT(odd_bytes_before(source, stalled_at), std::size_t{(1 << 20) + (64 << 10)});
+    }
     EXPECT_LE(shown.load(), stalled_at + 1);
 
     if (c.then == Then::kReaderGoes) {
