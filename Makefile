@@ -48,9 +48,14 @@ fuzz:
 	cmake --build $(FUZZ_BUILD)
 	for t in $(FUZZ_TARGETS); do fuzz/run.sh $(FUZZ_BUILD) $$t $(FUZZ_SECONDS) || exit 1; done
 
-# Page production against cat and pr on generated sources (kept in
+# The duplex job (bench/duplex_job.h) against cat and pr as whole processes,
+# on all cores, 2 and 1, on generated sources (kept in
 # $(BENCH_BUILD)/bench-data between runs), and the engine per megabyte.
 BENCH_BUILD ?= build-bench
+# The duplex job of bench/duplex_job.h, as the command line gives it.
+BENCH_JOB ?= $(BENCH_BUILD)/duopager --batch --page-length=66 --odd-indent=4 --even-indent=8 \
+  --number-line=1 --odd-number-column=70 --even-number-column=2 --ignore-form-feeds=N \
+  --form-feed-output=Y {}
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DDUOPAGER_BENCH=ON -DDUOPAGER_TESTS=OFF $(CMAKE_FLAGS)
@@ -59,8 +64,8 @@ bench:
 	@if [ -x $(BENCH_BUILD)/bench/engine_bench ]; then \
 	  $(BENCH_BUILD)/bench/engine_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true; fi
 	$(BENCH_BUILD)/bench/compare $(BENCH_BUILD)/bench-data $(BENCH_BUILD)/bench/make_source \
-	  $(BENCH_BUILD)/bench/page_production \
-	  $$(command -v tmux >/dev/null && echo bench/tmux_run.sh $(BENCH_BUILD)/duopager)
+	  $$(command -v tmux >/dev/null && echo --tmux bench/tmux_run.sh $(BENCH_BUILD)/duopager) \
+	  -- $(BENCH_JOB)
 
 clean:
 	rm -rf $(BUILD) build-*

@@ -1,15 +1,19 @@
 // The page-production benchmark: times whole processes on generated sources
 // and prints the figures that the performance targets are stated in.
 //
-//   compare DATA_DIR MAKE_SOURCE PAGE_PRODUCTION [TMUX_SCRIPT DUOPAGER]
+//   compare DATA_DIR MAKE_SOURCE [--tmux SCRIPT DUOPAGER] -- JOB...
 //
-// For each source size it runs, interleaved over several rounds so that a
-// noisy machine hurts every contender alike, (a) cat SOURCE > OUT, (b) pr
-// -l66 -o4 SOURCE > OUT and (c) PAGE_PRODUCTION SOURCE, and on the largest
-// source also (d) the whole program driven through its form in tmux, when a
-// script for it is given.  Sources are generated once into DATA_DIR and kept;
-// every output is removed after its run.
+// JOB is the command that runs the duplex job (duplex_job.h) on one source,
+// "{}" standing for the source's path; it writes the page files beside the
+// source.  For each source it runs, interleaved over several rounds so that a
+// noisy machine hurts every contender alike, (a) cat SOURCE > OUT and (c) the
+// job, each on all the processors this process may use, on two of them and
+// on one (taskset); on the 1 GiB text also (b) pr -l66 -o4 SOURCE > OUT and
+// (d) the whole program driven through its form in tmux, when a script for
+// it is given.  Sources are generated once into DATA_DIR and kept; every
+// output is removed after its run.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,7 +32,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 struct Run {
     double seconds = 0;
@@ -87,17 +92,51 @@ struct Source {
     const char* name;  // short enough for the form's name field
     const char* kind;
     int mib;
+    bool cores;    // timed on 2 and 1 processors too
+    bool largest;  // the 1 GiB text: pr and the program in tmux too
+    int rounds;
 };
 constexpr Source kSources[] = {
-    {"S64.TXT", "text", 64}, {"S256.TXT", "text", 256}, {"S1024.TXT", "text", 1024},
-    {"NOLF.TXT", "nolf", 1024},
+    {"S64.TXT", "text", 64, false, false, kRounds},
+    {"S256.TXT", "text", 256, false, false, kRounds},
+    {"S1024.TXT", "text", 1024, true, true, kRounds},
+    {"NOLF.TXT", "nolf", 1024, false, false, 3},
+    {"S4096.TXT", "text", 4096, false, false, 1},
 };
 
+// The processors a figure is taken on: all, two, one.
+struct Cores {
+    const char* label;
+    std::string list;  // for taskset -c; empty: all of them, no taskset
+};
+
+std::vector<Cores> core_sets() {
+    cpu_set_t set;
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    std::vector<Cores> sets{{"all", ""}};
+    if (cpus.size() > 2) sets.push_back({"2", std::to_string(cpus[0]) + "," + std::to_string(cpus[1])});
+    if (cpus.size() > 1) sets.push_back({"1", std::to_string(cpus[0])});
+    return sets;
+}
+
+std::vector<std::string> on_cores(const Cores& c, std::vector<std::string> args) {
+    if (!c.list.empty()) args.insert(args.begin(), {"taskset", "-c", c.list});
+    return args;
+}
+
+// Times for one set of processors.
 struct Series {
-    std::vector<double> cat, pr, pages, whole, pages_over_cat, pr_over_pages, whole_over_cat;
+    std::vector<double> cat, job, job_over_cat;
     double peak_mib = 0;
+};
+
+struct Results {
+    std::vector<Series> by_cores;
+    std::vector<double> pr, pr_over_job, whole, whole_over_cat;
     double whole_peak_mib = 0;
-    bool failed = false;
 };
 
 void remove_outputs(const std::string& dir, const Source& s) {
@@ -107,21 +146,55 @@ void remove_outputs(const std::string& dir, const Source& s) {
     ::unlink((stem + ".evn").c_str());
 }
 
+std::vector<std::string> job_for(const std::vector<std::string>& job, const std::string& src) {
+    std::vector<std::string> args = job;
+    for (std::string& a : args)
+        if (a == "{}") a = src;
+    return args;
+}
+
+std::string cell(const std::vector<double>& v) {
+    char buf[32];
+    if (v.empty())
+        std::snprintf(buf, sizeof buf, "-");
+    else
+        std::snprintf(buf, sizeof buf, "%.3f/%.3f", best(v), median(v));
+    return buf;
+}
+
+std::string ratio(const std::vector<double>& v) {
+    char buf[16];
+    if (v.empty())
+        std::snprintf(buf, sizeof buf, "-");
+    else
+        std::snprintf(buf, sizeof buf, "%.2f", median(v));
+    return buf;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: compare DATA_DIR MAKE_SOURCE [--tmux SCRIPT DUOPAGER] -- JOB...\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 6) {
-        std::fprintf(stderr, "usage: compare DATA_DIR MAKE_SOURCE PAGE_PRODUCTION [TMUX_SCRIPT DUOPAGER]\n");
-        return 2;
-    }
+    if (argc < 5) return usage();
     const std::string dir = argv[1];
     const std::string make_source = argv[2];
-    const std::string pages = argv[3];
-    const bool with_tmux = argc == 6;
+    int k = 3;
+    std::string tmux_script, duopager;
+    if (std::strcmp(argv[k], "--tmux") == 0 && k + 2 < argc) {
+        tmux_script = argv[k + 1];
+        duopager = argv[k + 2];
+        k += 3;
+    }
+    if (k >= argc || std::strcmp(argv[k], "--") != 0 || k + 1 >= argc) return usage();
+    const std::vector<std::string> job(argv + k + 1, argv + argc);
     const std::string null_out = "/dev/null";
 
-    // Sources: generated once.  Outputs need about twice the largest source.
-    double needed = 3.5;
+    // Sources: generated once.  Outputs need a little more than the largest.
+    double needed = 5;
     for (const Source& s : kSources)
         if (!exists(dir + "/" + s.name)) needed += s.mib / 1024.0;
     if (free_gib(dir) < needed) {
@@ -140,109 +213,109 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("\nwhole processes, %d interleaved rounds; times in seconds, best / median\n",
-                kRounds);
-    std::printf("(a) cat SRC > OUT   (b) pr -l66 -o4 SRC > OUT   (c) page production   "
-                "(d) the program in tmux\n\n");
-    std::printf("%-10s %6s  %-13s %-13s %-13s %-13s %6s %6s %6s %9s %8s\n", "source", "MiB",
-                "(a) cat", "(b) pr", "(c) pages", "(d) tmux", "c/a", "b/c", "d/a", "c s/GiB",
-                "c peak");
-    Series results[std::size(kSources)];
-    for (std::size_t k = 0; k < std::size(kSources); ++k) {
-        const Source& s = kSources[k];
-        const bool text = std::string(s.kind) == "text";
-        const bool largest = text && s.mib == 1024;
+    const std::vector<Cores> cores = core_sets();
+    std::printf("\nwhole processes, interleaved rounds; times in seconds, best/median; "
+                "ratios: median of the rounds' ratios\n");
+    std::printf("(a) cat SRC > OUT   (b) pr -l66 -o4 SRC > OUT   (c) the job: ");
+    for (const std::string& a : job) std::printf("%s ", a.c_str());
+    std::printf("\n(d) the program typed in tmux; cores: all, or 2 and 1 by taskset\n\n");
+    std::printf("%-10s %5s %4s  %-13s %-13s %6s %9s %9s\n", "source", "MiB", "cpu", "(a) cat",
+                "(c) job", "c/a", "c s/GiB", "c peak");
+
+    std::vector<Results> results(std::size(kSources));
+    for (std::size_t n = 0; n < std::size(kSources); ++n) {
+        const Source& s = kSources[n];
         const std::string src = dir + "/" + s.name;
         const std::string out = dir + "/OUT";
-        Series& r = results[k];
-        const int rounds = text ? kRounds : 3;
-        for (int round = 0; round < rounds && !r.failed; ++round) {
-            remove_outputs(dir, s);
-            Run a = run({"cat", src}, out);
-            remove_outputs(dir, s);
-            Run b;
-            if (text) {
-                b = run({"pr", "-l66", "-o4", src}, out);
+        Results& r = results[n];
+        const std::size_t sets = s.cores ? cores.size() : 1;
+        r.by_cores.resize(sets);
+        for (int round = 0; round < s.rounds; ++round) {
+            for (std::size_t c = 0; c < sets; ++c) {
+                Series& series = r.by_cores[c];
                 remove_outputs(dir, s);
-            }
-            const Run c = run({pages, src}, null_out);
-            remove_outputs(dir, s);
-            Run d;
-            if (largest && with_tmux) {
-                d = run({argv[4], argv[5], dir, s.name}, dir + "/TMUX.OUT", true);
-                double secs = 0, peak = 0;
-                d.ok = d.ok && std::sscanf(d.output.c_str(), "%lf %lf", &secs, &peak) == 2;
-                d.seconds = secs;
-                r.whole_peak_mib = std::max(r.whole_peak_mib, peak / 1024.0);
-                ::unlink((dir + "/TMUX.OUT").c_str());
+                const Run a = run(on_cores(cores[c], {"cat", src}), out);
                 remove_outputs(dir, s);
-                if (d.ok) {
-                    r.whole.push_back(d.seconds);
-                    r.whole_over_cat.push_back(d.seconds / a.seconds);
-                } else {
-                    std::fprintf(stderr, "bench: the run in tmux failed: %s\n", d.output.c_str());
+                const Run j = run(on_cores(cores[c], job_for(job, src)), null_out);
+                remove_outputs(dir, s);
+                if (!a.ok || !j.ok) {
+                    std::fprintf(stderr, "bench: a run on %s failed\n", s.name);
+                    return 1;
                 }
+                series.cat.push_back(a.seconds);
+                series.job.push_back(j.seconds);
+                series.job_over_cat.push_back(j.seconds / a.seconds);
+                series.peak_mib = std::max(series.peak_mib, j.peak_mib);
             }
-            if (!a.ok || !c.ok || (text && !b.ok)) {
-                std::fprintf(stderr, "bench: a run on %s failed\n", s.name);
-                r.failed = true;
-                break;
+            if (!s.largest) continue;
+            const Run b = run({"pr", "-l66", "-o4", src}, out);
+            remove_outputs(dir, s);
+            if (!b.ok) {
+                std::fprintf(stderr, "bench: pr on %s failed\n", s.name);
+                return 1;
             }
-            r.cat.push_back(a.seconds);
-            r.pages.push_back(c.seconds);
-            r.pages_over_cat.push_back(c.seconds / a.seconds);
-            if (text) {
-                r.pr.push_back(b.seconds);
-                r.pr_over_pages.push_back(b.seconds / c.seconds);
+            r.pr.push_back(b.seconds);
+            r.pr_over_job.push_back(b.seconds / r.by_cores[0].job.back());
+            if (tmux_script.empty()) continue;
+            Run d = run({tmux_script, duopager, dir, s.name}, dir + "/TMUX.OUT", true);
+            double secs = 0, peak = 0;
+            d.ok = d.ok && std::sscanf(d.output.c_str(), "%lf %lf", &secs, &peak) == 2;
+            ::unlink((dir + "/TMUX.OUT").c_str());
+            remove_outputs(dir, s);
+            if (!d.ok) {
+                std::fprintf(stderr, "bench: the run in tmux failed: %s\n", d.output.c_str());
+                continue;
             }
-            r.peak_mib = std::max(r.peak_mib, c.peak_mib);
+            r.whole.push_back(secs);
+            r.whole_over_cat.push_back(secs / r.by_cores[0].cat.back());
+            r.whole_peak_mib = std::max(r.whole_peak_mib, peak / 1024.0);
         }
-        if (r.failed) return 1;
-        auto cell = [](const std::vector<double>& v) {
-            char buf[32];
-            if (v.empty())
-                std::snprintf(buf, sizeof buf, "-");
-            else
-                std::snprintf(buf, sizeof buf, "%.3f/%.3f", best(v), median(v));
-            return std::string(buf);
-        };
-        auto ratio = [](const std::vector<double>& v) {
-            char buf[16];
-            if (v.empty())
-                std::snprintf(buf, sizeof buf, "-");
-            else
-                std::snprintf(buf, sizeof buf, "%.2f", median(v));
-            return std::string(buf);
-        };
-        std::printf("%-10s %6d  %-13s %-13s %-13s %-13s %6s %6s %6s %9.3f %5.1f MiB\n", s.name,
-                    s.mib, cell(r.cat).c_str(), cell(r.pr).c_str(), cell(r.pages).c_str(),
-                    cell(r.whole).c_str(), ratio(r.pages_over_cat).c_str(),
-                    ratio(r.pr_over_pages).c_str(), ratio(r.whole_over_cat).c_str(),
-                    median(r.pages) * 1024.0 / s.mib, r.peak_mib);
+        for (std::size_t c = 0; c < sets; ++c) {
+            const Series& series = r.by_cores[c];
+            std::printf("%-10s %5d %4s  %-13s %-13s %6s %9.3f %5.1f MiB\n", s.name, s.mib,
+                        cores[c].label, cell(series.cat).c_str(), cell(series.job).c_str(),
+                        ratio(series.job_over_cat).c_str(), median(series.job) * 1024.0 / s.mib,
+                        series.peak_mib);
+        }
+        if (s.largest) {
+            std::printf("%-10s %5d %4s  (b) pr %-13s pr/c %s\n", s.name, s.mib, "all",
+                        cell(r.pr).c_str(), ratio(r.pr_over_job).c_str());
+            if (!r.whole.empty())
+                std::printf("%-10s %5d %4s  (d) tmux %-11s d/a %s  peak %.1f MiB\n", s.name,
+                            s.mib, "all", cell(r.whole).c_str(), ratio(r.whole_over_cat).c_str(),
+                            r.whole_peak_mib);
+        }
         std::fflush(stdout);
     }
 
-    // The targets, on the 1 GiB source (ratios: median of the per-round ratios).
-    const Series& big = results[2];
-    const Series& nolf = results[3];
-    double peak = 0;
-    for (const Series& r : results) peak = std::max(peak, r.peak_mib);
+    // The targets, on the 1 GiB text.
+    const Results& big = results[2];
     auto verdict = [](bool ok) { return ok ? "met" : "MISSED"; };
-    const double ca = median(big.pages_over_cat), bc = median(big.pr_over_pages);
-    std::printf("\ntargets on the 1 GiB source:\n");
-    std::printf("  page production / cat      %5.2f  (<= 1.3)   %s\n", ca, verdict(ca <= 1.3));
-    std::printf("  pr / page production       %5.2f  (>= 10)    %s\n", bc, verdict(bc >= 10));
+    auto cores_ratio = [&](const char* label) {
+        for (std::size_t c = 0; c < big.by_cores.size(); ++c)
+            if (std::strcmp(cores[c].label, label) == 0) return median(big.by_cores[c].job_over_cat);
+        return 0.0;
+    };
+    const double all = cores_ratio("all"), two = cores_ratio("2"), one = cores_ratio("1");
+    const double pr = median(big.pr_over_job);
+    std::printf("\ntargets on the 1 GiB text:\n");
+    std::printf("  job / cat, all cores         %5.2f  (<= 1.0)  %s\n", all, verdict(all <= 1.0));
+    std::printf("  pr / job                     %5.1f  (>= 25)   %s\n", pr, verdict(pr >= 25));
+    if (two > 0)
+        std::printf("  job / cat, 2 cores           %5.2f  (<= 1.3)  %s\n", two, verdict(two <= 1.3));
+    if (one > 0) std::printf("  job / cat, 1 core            %5.2f\n", one);
     if (!big.whole.empty()) {
-        const double da = median(big.whole_over_cat);
-        std::printf("  whole program in tmux / cat %4.2f  (<= 1.5)   %s  (peak %.1f MiB)\n", da,
-                    verdict(da <= 1.5), big.whole_peak_mib);
+        const double d = median(big.whole_over_cat);
+        std::printf("  whole program in tmux / cat  %5.2f  (<= 1.3)  %s\n", d, verdict(d <= 1.3));
     } else {
-        std::printf("  whole program in tmux / cat  -    (<= 1.5)   not measured\n");
+        std::printf("  whole program in tmux / cat    -    (<= 1.3)  not measured\n");
     }
-    std::printf("  peak memory                %5.1f MiB (< 16), %.1f MiB on 1 GiB without a line feed   %s\n",
-                peak, nolf.peak_mib, verdict(peak < 16));
-    const double s64 = median(results[0].pages) * 16, s1024 = median(big.pages);
-    std::printf("  linear growth              %.3f s/GiB at 64 MiB, %.3f s/GiB at 1 GiB\n", s64,
-                s1024);
+    double peak = big.whole_peak_mib;
+    for (const Results& r : results)
+        for (const Series& series : r.by_cores) peak = std::max(peak, series.peak_mib);
+    std::printf("  peak memory, any source      %5.1f MiB (<= 16)  %s\n", peak, verdict(peak <= 16));
+    std::printf("  time per GiB                 %.3f / %.3f / %.3f s at 64 MiB / 256 MiB / 1 GiB\n",
+                median(results[0].by_cores[0].job) * 16, median(results[1].by_cores[0].job) * 4,
+                median(big.by_cores[0].job));
     return 0;
 }

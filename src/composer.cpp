@@ -15,13 +15,28 @@ namespace {
 // The current page's number column, 0 for none.
 int number_column() { return odd_page() ? odd_col : even_col; }
 
+// The current page's number in digits, made once per page.
+struct Digits {
+    std::int64_t page = 0;
+    int count = 0;  // 0: not made yet
+    char text[24];
+};
+Digits digits_made;
+
+const Digits& page_digits() {
+    Digits& d = digits_made;
+    if (d.count == 0 || d.page != page) {
+        d.page = page;
+        d.count = std::snprintf(d.text, sizeof d.text, "%" PRId64, page);
+    }
+    return d;
+}
+
 // The columns that a stamped line has at least: up to the number's end.
 std::uint64_t number_end() {
     const int col = number_column();
     if (col <= 0) return 0;
-    char digits[24];
-    return static_cast<std::uint64_t>(col) +
-           static_cast<std::uint64_t>(std::snprintf(digits, sizeof digits, "%" PRId64, page));
+    return static_cast<std::uint64_t>(col) + static_cast<std::uint64_t>(page_digits().count);
 }
 
 void note_width(std::uint64_t columns) { widest_line = std::max(widest_line, columns); }
@@ -90,8 +105,9 @@ void put_pageno(PageFile& out, const char* text, std::size_t length, std::uint64
         out.put(text, length);
         return;
     }
-    char digits[24];
-    const int count = std::snprintf(digits, sizeof digits, "%" PRId64, page);
+    const Digits& number = page_digits();
+    const char* const digits = number.text;
+    const int count = number.count;
     const std::uint64_t from = static_cast<std::uint64_t>(col);
     const std::uint64_t to = from + static_cast<std::uint64_t>(count);
 
@@ -145,6 +161,18 @@ int copy_page() {
             // The next line is not an ordinary one: read it as usual.  It
             // lies within the same stretch, so it is written, unstamped.
             n = j + 1;
+        } else if (!dropped && i == page_no_line && !writing.header_due) {
+            // The number line, when it is ordinary ASCII text: stamped as
+            // it is copied.
+            const Digits& number = page_digits();
+            const int col = number_column();
+            if (copy_stamped_line(out, col > 0 ? static_cast<std::size_t>(col) : 0, number.text,
+                                  static_cast<std::size_t>(number.count))) {
+                status = kLineFeed;
+                j = n;
+                ++i;
+                continue;
+            }
         }
         line.spill = dropped ? nullptr : write_piece;
         writing.stamp = i == page_no_line;

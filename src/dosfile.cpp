@@ -1,6 +1,5 @@
 #include "dosfile.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,20 +22,6 @@ std::uint64_t last_block = 0;
 
 bool asked_to_stop(StopHook stop) { return stop != nullptr && stop(); }
 
-bool would_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
-// Waits until `fd` is ready for `events`, asking `stop` every kWaitMs and
-// after every signal; false once it says stop.  A descriptor that has failed
-// or hung up counts as ready: the read or write that follows tells.
-bool wait_for(int fd, short events, StopHook stop) {
-    for (;;) {
-        if (asked_to_stop(stop)) return false;
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, kWaitMs);
-        if (n > 0 || (n < 0 && errno != EINTR)) return true;
-    }
-}
-
 }  // namespace
 
 void SourceFile::attach(int fd) {
@@ -45,40 +30,34 @@ void SourceFile::attach(int fd) {
     block_ = ++last_block;
     ended_ = false;
     error_ = 0;
-    cur_ = end_ = buf_;
+    cur_ = end_ = nullptr;
+    ahead_.attach(fd);
 }
 
 void SourceFile::close() {
+    ahead_.close();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ended_ = true;
-    cur_ = end_ = buf_;
+    cur_ = end_ = nullptr;
 }
 
 bool SourceFile::refill() {
     if (ended_ || fd_ < 0) return false;
-    for (;;) {
-        if (asked_to_stop(stop_)) {
-            ended_ = true;
-            return false;
-        }
-        const ssize_t n = ::read(fd_, buf_, kBlock);
-        if (n > 0) {
-            block_ = ++last_block;
-            cur_ = buf_;
-            end_ = buf_ + n;
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;  // a signal: ask the hook again
-        if (n < 0 && would_wait(errno)) {
-            if (wait_for(fd_, POLLIN, stop_)) continue;
-            ended_ = true;
-            return false;
-        }
-        if (n < 0) error_ = errno;
+    if (asked_to_stop(stop_)) {
         ended_ = true;
         return false;
     }
+    const ReadAhead::Block b = ahead_.next(stop_);
+    if (b.size > 0) {
+        block_ = ++last_block;
+        cur_ = b.data;
+        end_ = b.data + b.size;
+        return true;
+    }
+    if (b.size < 0 && b.size != ReadAhead::kStopped) error_ = static_cast<int>(-b.size);
+    ended_ = true;
+    return false;
 }
 
 int SourceFile::get() {
@@ -111,75 +90,74 @@ SourceFile::Run SourceFile::text_run() {
     }
 }
 
+char PageFile::scratch_[PageFile::kBlock];
+
 void PageFile::attach(int fd) {
     close();
     fd_ = fd;
     error_ = 0;
-    stopped_ = false;
+    failed_at_ = 0;
     used_ = 0;
     handed_ = 0;
+    stream_ = writer::open(fd, &buf_);
+    if (stream_ < 0) {
+        buf_ = scratch_;
+        fail(EMFILE);
+    }
+}
+
+void PageFile::fail(int error) {
+    if (this->error() != 0) return;
+    failed_at_ = writer::next_failure();
+    error_ = error;
 }
 
 int PageFile::close() {
     if (fd_ < 0) return error_;
     drain();
-    if (::close(fd_) != 0 && error_ == 0 && errno != EINTR) error_ = errno;
+    if (stream_ >= 0) {
+        const int error = writer::close(stream_, buf_, stop_);
+        if (error_ == 0) {
+            error_ = error;
+            failed_at_ = writer::failed_at(stream_);
+        }
+        stream_ = -1;
+    }
+    buf_ = scratch_;
+    if (::close(fd_) != 0 && errno != EINTR) fail(errno);
     fd_ = -1;
     return error_;
 }
 
-void PageFile::write_all(const char* data, std::size_t size) {
-    handed_ += size;
-    while (size > 0 && !halted()) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0) {
-            if (would_wait(errno))
-                stopped_ = !wait_for(fd_, POLLOUT, stop_);
-            else if (errno == EINTR)  // a signal: ask the hook
-                stopped_ = asked_to_stop(stop_);
-            else
-                error_ = errno;
-            continue;
-        }
-        if (n == 0) {
-            error_ = EIO;
-            break;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 void PageFile::drain() {
-    if (used_ > 0) write_all(buf_, used_);
+    handed_ += used_;
+    if (used_ > 0 && stream_ >= 0) buf_ = writer::hand_over(stream_, buf_, used_, stop_);
     used_ = 0;
 }
 
 void PageFile::put(const char* data, std::size_t size) {
-    if (fd_ < 0 || halted()) return;
-    if (size > sizeof buf_ - used_) {
-        drain();
-        if (size >= sizeof buf_) {
-            write_all(data, size);
-            return;
-        }
+    while (size > 0 && !halted()) {
+        if (used_ == kBlock) drain();
+        const std::size_t n = std::min(size, kBlock - used_);
+        std::memcpy(buf_ + used_, data, n);
+        used_ += n;
+        data += n;
+        size -= n;
     }
-    std::memcpy(buf_ + used_, data, size);
-    used_ += size;
 }
 
 PageFile::Space PageFile::room(std::size_t size) {
-    if (fd_ < 0 || halted())
+    if (halted())
         used_ = 0;
-    else if (size > sizeof buf_ - used_)
+    else if (size > kBlock - used_)
         drain();
-    return {buf_ + used_, sizeof buf_ - used_};
+    return {buf_ + used_, kBlock - used_};
 }
 
 void PageFile::put_blanks(std::size_t count) {
-    while (count > 0 && fd_ >= 0 && !halted()) {
-        if (used_ == sizeof buf_) drain();
-        const std::size_t n = std::min(count, sizeof buf_ - used_);
+    while (count > 0 && !halted()) {
+        if (used_ == kBlock) drain();
+        const std::size_t n = std::min(count, kBlock - used_);
         std::memset(buf_ + used_, ' ', n);
         used_ += n;
         count -= n;

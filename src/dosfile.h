@@ -6,12 +6,16 @@
 // byte 0x0C.  Both move data in large blocks; errors are sticky and kept as
 // an errno value so that the caller can name them.
 //
+// Reading and writing overlap the composing: the source's next blocks are
+// read ahead (readahead.h) and the page files' full buffers are written
+// (writer.h) by threads of their own, which take no signal.
+//
 // Neither ever waits without end: a descriptor may be non-blocking (a FIFO,
-// a device), and a read or write that has to wait for it asks the stream's
-// stop hook every kWaitMs, as it does after a signal interrupted one; the
-// source also asks it before every block.  Once the hook says stop, the
-// stream moves no more data.  The hook is asked on the thread that calls
-// the stream.
+// a device), and while the stream waits for it, or for those threads, it
+// asks its stop hook every worker::kStopLookMs; the source also asks it
+// before every block.  Once the hook says stop, the stream moves no more
+// data.  The hook is asked on the thread that calls the stream, never on
+// those threads.
 #pragma once
 
 #include <sys/types.h>
@@ -20,21 +24,21 @@
 #include <cstdint>
 
 #include "controls.h"
+#include "readahead.h"
+#include "worker.h"
+#include "writer.h"
 
 namespace duopager {
 
 inline constexpr int kEnd = -1;  // get(): the input has ended
 
-// How long a read or write that waits goes without asking the stop hook.
-inline constexpr int kWaitMs = 100;
-
 // A stop hook: true when the stream must move no more data.
-using StopHook = bool (*)();
+using StopHook = worker::StopHook;
 
 class SourceFile {
 public:
-    static constexpr std::size_t kBlock = 256 * 1024;
-    static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
+    static constexpr std::size_t kBlock = ReadAhead::kBlock;
+    static constexpr std::size_t kSlack = ReadAhead::kSlack;  // readable bytes after a block's end
 
     SourceFile() = default;
     SourceFile(const SourceFile&) = delete;
@@ -88,20 +92,21 @@ private:
     std::uint64_t block_ = 0;
     bool ended_ = false;  // Ctrl+Z, end of file or error seen: no more input
     int error_ = 0;
-    char* cur_ = buf_;
-    char* end_ = buf_;
-    char buf_[kBlock + kSlack];
+    char* cur_ = nullptr;
+    char* end_ = nullptr;
+    ReadAhead ahead_;
 };
 
 class PageFile {
 public:
-    static constexpr std::size_t kBlock = 1024 * 1024;
+    static constexpr std::size_t kBlock = writer::kBufferSize;
 
     PageFile() = default;
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
     ~PageFile() { close(); }
 
+    // Adopts an open descriptor; the stream closes it.
     void attach(int fd);
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -112,10 +117,11 @@ public:
     // a stopped run composed still reaches a file.  No error is recorded:
     // the caller knows why it stopped.
     void stop_when(StopHook requested) { stop_ = requested; }
-    bool stopped() const { return stopped_; }
+    bool stopped() const { return stream_ >= 0 && writer::stopped(stream_); }
 
-    // Writes what is buffered (unless stopped) and closes; returns 0 or the
-    // errno of the first write or close error of the stream's life.
+    // Writes what is buffered (unless stopped), waits until all of it is
+    // written, and closes; returns 0 or the errno of the first write or
+    // close error of the stream's life.
     int close();
 
     void put(const char* data, std::size_t size);
@@ -136,24 +142,35 @@ public:
     Space room(std::size_t size);
     void commit(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
 
-    int error() const { return error_; }  // errno of the first write error, 0 if none
+    // errno of the first write error, 0 if none; a write that the writer's
+    // thread found failing is seen here as soon as it failed.
+    int error() const { return error_ != 0 ? error_ : stream_ >= 0 ? writer::error(stream_) : 0; }
+
+    // When the first write error happened, for telling which of several
+    // page files failed first (the writer may find a failure of one while
+    // the other is still being composed): the smaller number came first; 0
+    // if none.
+    std::uint64_t failed_at() const {
+        return failed_at_ != 0 ? failed_at_ : stream_ >= 0 ? writer::failed_at(stream_) : 0;
+    }
 
     // Bytes put into the stream since it was attached, written or buffered.
     std::uint64_t written() const { return handed_ + used_; }
 
 private:
     void drain();
-    void write_all(const char* data, std::size_t size);
-
-    bool halted() const { return error_ != 0 || stopped_; }
+    void fail(int error);
+    bool halted() const { return fd_ < 0 || error() != 0 || stopped(); }
 
     int fd_ = -1;
-    int error_ = 0;
-    bool stopped_ = false;
+    int stream_ = -1;  // the writer's number for it
+    int error_ = 0;    // a failure of the stream's own, not the writer's
+    std::uint64_t failed_at_ = 0;
     StopHook stop_ = nullptr;
-    std::uint64_t handed_ = 0;  // bytes passed on to write_all()
+    std::uint64_t handed_ = 0;  // bytes handed to the writer
     std::size_t used_ = 0;
-    char buf_[kBlock];
+    static char scratch_[kBlock];  // where a closed or failed file composes what it drops
+    char* buf_ = scratch_;
 };
 
 }  // namespace duopager

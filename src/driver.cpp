@@ -148,11 +148,16 @@ int close_files(bool completed) {
     // An error of the run comes before any that writing out the rest finds.
     Failure failure;
     failure.note(source_file.error(), "Can't read ", source_name);
-    failure.note(even_file.error(), "Can't write ", even_name);
-    failure.note(odd_file.error(), "Can't write ", odd_name);
     source_file.close();
-    failure.note(even_file.close(), "Can't write ", even_name);
-    failure.note(odd_file.close(), "Can't write ", odd_name);
+    // The page files are written while the run goes on, by the writer's
+    // thread: of two that failed, the one that failed first, so an error of
+    // the run still comes before any that writing out the rest finds.
+    const int even_error = even_file.close();
+    const int odd_error = odd_file.close();
+    if (odd_error != 0 && (even_error == 0 || odd_file.failed_at() < even_file.failed_at()))
+        failure.note(odd_error, "Can't write ", odd_name);
+    failure.note(even_error, "Can't write ", even_name);
+    failure.note(odd_error, "Can't write ", odd_name);
     in_ptr = nullptr;
     out_ptr = odd_ptr = outptr = nullptr;
     if (console::quit_requested()) return kJobQuit;

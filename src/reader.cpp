@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "columns.h"
 #include "dosfile.h"
@@ -54,36 +57,17 @@ struct Window {
 };
 Window window;
 
+// How far ahead of its stores copy_lines() asks for the page buffer.
+constexpr std::size_t kPrefetch = 1024;
+
 // Bytes that copy_lines() may store past the end of what it commits.
 constexpr std::size_t kOverrun = kShortLine + 2;
 
-// One bit per control byte of the kScan bytes at `s`.
-std::uint64_t scan_mask(const char* s) {
-    static_assert(kScan == 4 * kControlStep);
-    constexpr int k = kControlStep;
-    return std::uint64_t{control_mask(s)} | std::uint64_t{control_mask(s + k)} << k |
-           std::uint64_t{control_mask(s + 2 * k)} << 2 * k |
-           std::uint64_t{control_mask(s + 3 * k)} << 3 * k;
-}
-
-#if defined(__SSE2__)
-constexpr std::size_t kVector = 16;
-
-void copy_vectors(const char* from, std::size_t size, char* to) {
-    for (std::size_t k = 0; k < size; k += kVector)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
-}
-
-void store_blanks(char* to, std::size_t count) {
-    const __m128i blanks = _mm_set1_epi8(' ');
-    for (std::size_t k = 0; k < count; k += kVector)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), blanks);
-}
-#else
-void copy_vectors(const char* from, std::size_t size, char* to) { std::memcpy(to, from, size); }
-void store_blanks(char* to, std::size_t count) { std::memset(to, ' ', count); }
-#endif
+// The vector steps of copy_lines(), in two widths: Narrow, 16 bytes at a
+// time (SSE2, which every x86-64 has, or plain code elsewhere), and Wide, 32
+// bytes at a time on processors with AVX2, chosen once at the first call.
+// Each has scan() (one bit per control byte of the kScan bytes at `s`),
+// copy() (whole vectors, `size` rounded up) and blanks() (the same).
 
 // The number of bits set, without a library call on machines where the
 // compiler may not assume a population-count instruction.
@@ -94,14 +78,77 @@ int bit_count(std::uint64_t x) {
     return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
+struct Narrow {
+    static std::uint64_t scan(const char* s) {
+        static_assert(kScan == 4 * kControlStep);
+        constexpr int k = kControlStep;
+        return std::uint64_t{control_mask(s)} | std::uint64_t{control_mask(s + k)} << k |
+               std::uint64_t{control_mask(s + 2 * k)} << 2 * k |
+               std::uint64_t{control_mask(s + 3 * k)} << 3 * k;
+    }
+    static int count(std::uint64_t mask) { return bit_count(mask); }
+#if defined(__SSE2__)
+    static constexpr std::size_t kVector = 16;
+    static void copy(const char* from, std::size_t size, char* to) {
+        for (std::size_t k = 0; k < size; k += kVector)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    }
+    static void blanks(char* to, std::size_t count) {
+        const __m128i blanks = _mm_set1_epi8(' ');
+        for (std::size_t k = 0; k < count; k += kVector)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), blanks);
+    }
+#else
+    static void copy(const char* from, std::size_t size, char* to) { std::memcpy(to, from, size); }
+    static void blanks(char* to, std::size_t count) { std::memset(to, ' ', count); }
+#endif
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DUOPAGER_WIDE 1
+#define DUOPAGER_WIDE_TARGET "avx2,popcnt,bmi"
+struct Wide {
+    static constexpr std::size_t kVector = 32;
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint32_t half(const char* s) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i hit =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCr)),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kLf))),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kFf)),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCtrlZ))));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+    }
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint64_t scan(const char* s) {
+        static_assert(kScan == 2 * kVector);
+        return std::uint64_t{half(s)} | std::uint64_t{half(s + kVector)} << kVector;
+    }
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static int count(std::uint64_t mask) {
+        return __builtin_popcountll(mask);
+    }
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static void copy(const char* from, std::size_t size,
+                                                           char* to) {
+        for (std::size_t k = 0; k < size; k += kVector)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
+    }
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static void blanks(char* to, std::size_t count) {
+        const __m256i blanks = _mm256_set1_epi8(' ');
+        for (std::size_t k = 0; k < count; k += kVector)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), blanks);
+    }
+};
+#endif
+
 // Fills marks with the offsets of the control bytes among the `size` bytes
 // at `from` and returns their count.  Reads up to kScan - 1 bytes past them.
+template <class V>
 std::size_t find_marks(const char* from, std::size_t size) {
     std::size_t count = 0;
     for (std::size_t at = 0; at < size; at += kScan) {
-        std::uint64_t mask = scan_mask(from + at);
+        std::uint64_t mask = V::scan(from + at);
         if (size - at < kScan) mask &= ~std::uint64_t{0} >> (kScan - (size - at));
-        const int n = bit_count(mask);
+        const int n = V::count(mask);
         std::uint16_t* const out = marks + count;
         // Most steps hold a few line ends: four without a branch, then the rest.
         for (int k = 0; k < 4; ++k) {
@@ -119,15 +166,16 @@ std::size_t find_marks(const char* from, std::size_t size) {
 
 // Copies a line's text; a short one in a fixed number of whole vectors, so
 // that its length costs no branch.  Stores up to kShortLine bytes.
+template <class V>
 void copy_text(const char* from, std::size_t size, char* to) {
     if (size <= kShortLine)
-        copy_vectors(from, kShortLine, to);
+        V::copy(from, kShortLine, to);
     else
-        copy_vectors(from, size, to);
+        V::copy(from, size, to);
 }
-}  // namespace
 
-std::int64_t copy_lines(PageFile& out, std::int64_t max) {
+template <class V>
+std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
     const std::int64_t indent = odd_page() ? odd_indent : even_indent;
     if (indent < 0 || indent > std::int64_t{kMaxBulkIndent}) return 0;
     const std::size_t blanks = static_cast<std::size_t>(indent);
@@ -154,7 +202,7 @@ std::int64_t copy_lines(PageFile& out, std::int64_t max) {
             const std::size_t size = std::min(kWindow, static_cast<std::size_t>(end - p));
             w.start = p;
             w.end = p + size;
-            w.count = find_marks(p, size);
+            w.count = find_marks<V>(p, size);
             k = 0;
             if (w.count == 0) break;  // the line goes on past the window
         }
@@ -183,8 +231,11 @@ std::int64_t copy_lines(PageFile& out, std::int64_t max) {
         }
         // The blanks go first, the text over what they stored past the
         // indentation, CR LF after it; an empty line gets no blanks.
-        store_blanks(o, blanks);
-        copy_text(p, length, o + blanks);
+        // The page buffer's lines were last read by the writer's thread:
+        // asking for them well ahead keeps the stores from waiting.
+        __builtin_prefetch(o + kPrefetch, 1);
+        V::blanks(o, blanks);
+        copy_text<V>(p, length, o + blanks);
         char* const eol = length > 0 ? o + blanks + length : o;
         eol[0] = kCr;
         eol[1] = kLf;
@@ -196,6 +247,79 @@ std::int64_t copy_lines(PageFile& out, std::int64_t max) {
     in.skip(static_cast<std::size_t>(p - block.data));
     widest_line = widest;
     return done;
+}
+
+std::int64_t copy_lines_narrow(PageFile& out, std::int64_t max) {
+    return copy_lines_with<Narrow>(out, max);
+}
+
+#if DUOPAGER_WIDE
+// Everything it calls is compiled into it, for the wider instructions.
+[[gnu::target(DUOPAGER_WIDE_TARGET), gnu::flatten]] std::int64_t copy_lines_wide(PageFile& out,
+                                                                                std::int64_t max) {
+    return copy_lines_with<Wide>(out, max);
+}
+#endif
+
+}  // namespace
+
+std::int64_t copy_lines(PageFile& out, std::int64_t max) {
+#if DUOPAGER_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                             __builtin_cpu_supports("bmi");
+    if (wide) return copy_lines_wide(out, max);
+#endif
+    return copy_lines_narrow(out, max);
+}
+
+bool copy_stamped_line(PageFile& out, std::size_t column, const char* digits, std::size_t count) {
+    const std::int64_t indent = odd_page() ? odd_indent : even_indent;
+    if (indent < 0 || indent > std::int64_t{kMaxBulkIndent} || column > kMaxBulkIndent)
+        return false;
+    SourceFile& in = *in_ptr;
+    const SourceFile::Run block = in.block();
+    const char* const p = block.data;
+    const char* const end = p + block.size;
+
+    // The line ends at its first control byte, LF or CR LF, in the block.
+    const char* q = p;
+    for (;; q += kControlStep) {
+        if (q >= end) return false;
+        if (const std::uint32_t mask = control_mask(q)) {
+            q += __builtin_ctz(mask);
+            break;
+        }
+    }
+    const char* next;
+    if (q < end && *q == kLf)
+        next = q + 1;
+    else if (q + 1 < end && *q == kCr && q[1] == kLf)
+        next = q + 2;
+    else
+        return false;
+    const std::size_t length = static_cast<std::size_t>(q - p);
+    unsigned char high = 0;
+    for (std::size_t k = 0; k < length; ++k) high |= static_cast<unsigned char>(p[k]);
+    if (high & 0x80) return false;
+
+    // An empty line gets no blanks.
+    const std::size_t blanks = length > 0 ? static_cast<std::size_t>(indent) : 0;
+    const std::size_t text_end = blanks + length;
+    const std::size_t width = column > 0 ? std::max(text_end, column + count) : text_end;
+    static_assert(SourceFile::kBlock + 2 * kMaxBulkIndent + 2 <= PageFile::kBlock);
+    char* const o = out.room(width + 2).data;
+    std::memset(o, ' ', blanks);
+    std::memcpy(o + blanks, p, length);
+    if (column > 0) {
+        if (text_end < column) std::memset(o + text_end, ' ', column - text_end);
+        std::memcpy(o + column, digits, count);
+    }
+    o[width] = kCr;
+    o[width + 1] = kLf;
+    out.commit(o + width + 2);
+    in.skip(static_cast<std::size_t>(next - p));
+    widest_line = std::max<std::uint64_t>(widest_line, width);
+    return true;
 }
 
 void append(Line& line, const char* data, std::size_t size) {

@@ -47,6 +47,13 @@ int get_line(Line& line);
 // source is left at the start of the first line not copied, for get_line.
 std::int64_t copy_lines(PageFile& out, std::int64_t max);
 
+// Copies the next line as copy_lines() would with the page number stamped
+// into it: `count` digits at `column` (counted from 0; 0: no number), over
+// the text or after blanks that extend a shorter line.  Only an ordinary
+// line of ASCII text, where columns are bytes, is taken; false leaves the
+// source as it was, for get_line.
+bool copy_stamped_line(PageFile& out, std::size_t column, const char* digits, std::size_t count);
+
 // Adds characters to the line, streaming what does not fit (see Line).
 void append(Line& line, const char* data, std::size_t size);
 void append_blanks(Line& line, std::size_t count);

@@ -113,9 +113,10 @@ TEST_F(ReaderTest, LinesAcrossBlocksStayWhole) {
 TEST_F(ReaderTest, QuitRequestEndsTheInputAtTheNextBlock) {
     write_file(path("in"), std::string(3 * SourceFile::kBlock, 'x'));
     source.attach(::open(path("in").c_str(), O_RDONLY));
-    static int asked;
-    asked = 0;
-    source.stop_when([] { return ++asked > 1; });
+    // Requested as soon as the first block is in.
+    static std::uint64_t before;
+    before = source.block_number();
+    source.stop_when([] { return source.block_number() != before; });
     in_ptr = &source;
     EXPECT_EQ(get_line(line), kEndOfInput);
     EXPECT_EQ(line.offset + line.length, SourceFile::kBlock);

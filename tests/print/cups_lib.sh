@@ -8,11 +8,11 @@
 #                      machine's own cupsd and queues are never used.
 #   cups_stop          stop that cupsd and remove what was made (also at exit)
 #   cups_job_pdf ID    wait (bounded) until job ID is done; print its PDF's path
-#   cups_expected FILE LINES
+#   cups_expected FILE LINES [reverse]
 #                      what the page file FILE must print as, pages of LINES
 #                      lines: "PAGE<TAB>ROW<TAB>TEXT" for every line with text
 #                      (rows from 0, trailing blanks dropped), then
-#                      "pages N"
+#                      "pages N"; with reverse, the pages last to first
 #   cups_printed PDF TOP LPI LEFT CPI
 #                      the same listing read back from a printed PDF, rows
 #                      and columns from the words' positions
@@ -138,20 +138,26 @@ cups_job_pdf() {
 
 cups_expected() {
     perl -e '
-        my ($file, $lines) = @ARGV;
+        my ($file, $lines, $order) = @ARGV;
         open(my $in, "<:raw", $file) or die "$file: $!";
         local $/; my $bytes = <$in>;
-        my ($page, $row) = (1, 0);
+        my ($page, $row, @out) = (1, 0);
         # A form feed ends the page; a page also ends after its lines.
         while ($bytes =~ /\G(?:(\f)|([^\r\n\f]*)\r\n)/gc) {
             if (defined $1) { $page++; $row = 0; next; }
             (my $text = $2) =~ s/ +$//;
-            print "$page\t$row\t$text\n" if $text ne "";
+            push @out, [$page, $row, $text] if $text ne "";
             if (++$row == $lines) { $page++; $row = 0; }
         }
         die "$file: not made of lines and form feeds\n" if (pos($bytes) // 0) != length $bytes;
-        print "pages ", ($row == 0 ? $page - 1 : $page), "\n";
-    ' "$1" "$2"
+        my $pages = $row == 0 ? $page - 1 : $page;
+        if (($order // "") eq "reverse") {
+            $_->[0] = $pages + 1 - $_->[0] for @out;
+            @out = sort { $a->[0] <=> $b->[0] || $a->[1] <=> $b->[1] } @out;
+        }
+        print "$_->[0]\t$_->[1]\t$_->[2]\n" for @out;
+        print "pages $pages\n";
+    ' "$1" "$2" "${3:-}"
 }
 
 cups_printed() {

@@ -4,8 +4,11 @@
 #   pages        page files of numbered-line sources printed with the lp
 #                commands of the summary (66- and 60-line pages, header and
 #                footer lines, page numbers at column 70, A4 and Letter, a
-#                110-character line): every printed page holds exactly its
-#                file page's lines, in their rows and columns, and no more
+#                110-character line, the even pages last to first once):
+#                every printed page holds exactly its file page's lines, in
+#                their rows and columns, and no more
+#   sweep        page lengths from short to the longest that fits, on A4,
+#                Letter, Legal and A5: the odd file of each printed exactly
 #   batch-print  duopager --batch --print in a terminal: the odd file
 #                printed, the question, Enter, the even file printed
 set -euo pipefail
@@ -39,7 +42,9 @@ print_and_check() {
     id=$(eval "$command" | sed -n 's/^request id is \([^ ]*\) .*/\1/p')
     [ -n "$id" ] || cups_fail "no job from: $command"
     pdf=$(cups_job_pdf "$id")
-    cups_expected "$file" "$lines" >"$file.want"
+    local order=""
+    [[ $command != *outputorder=reverse* ]] || order=reverse
+    cups_expected "$file" "$lines" $order >"$file.want"
     cups_printed "$pdf" "$(option_of "$command" page-top)" "$(option_of "$command" lpi)" \
         "$(option_of "$command" page-left)" "$(option_of "$command" cpi)" >"$file.got"
     if ! diff -u "$file.want" "$file.got" >"$file.diff"; then
@@ -80,12 +85,29 @@ pages)
     print_case a4-66 a4 66 300 0 0 -- --page-length=62 --header-lines=2 --footer-lines=2 \
         --number-line=1 --odd-number-column=70 --even-number-column=70
     print_case letter-66 letter 66 200 0 150 -- --page-length=64 --footer-lines=2 \
-        --number-line=66 --odd-number-column=70 --even-number-column=70
+        --number-line=66 --odd-number-column=70 --even-number-column=70 --reverse-even
     print_case a4-60-wide a4 60 250 77 0 -- --page-length=60 --number-line=3 \
         --odd-number-column=70 --even-number-column=70 --form-feed-output=N
     print_case letter-60-wide letter 60 190 5 100 -- --page-length=56 --header-lines=2 \
         --footer-lines=2 --number-line=60 --odd-number-column=70 --even-number-column=70 \
         --odd-indent=4 --even-indent=-2
+    ;;
+sweep)
+    for paper in a4 letter legal a5; do
+        for lines in 20 54 66 72 100 128; do
+            name=$paper-$lines dir=$CUPS_DIR/$paper-$lines
+            mkdir -p "$dir"
+            numbered_source $((lines * 4 + 1)) 0 0 >"$dir/SRC.TXT"
+            (cd "$dir" && "$duopager" --batch --paper="$paper" --printer="$CUPS_QUEUE" \
+                --page-length="$lines" SRC.TXT >summary) || cups_fail "$name: duopager failed"
+            if grep -q "^Warning: pages of $lines lines do not fit" "$dir/summary"; then
+                echo "ok: $name does not fit, and the summary says so"
+                continue
+            fi
+            command=$(sed -n 's/^  1\. \(lp .*\)$/\1/p' "$dir/summary")
+            (cd "$dir" && print_and_check "$command" "$lines")
+        done
+    done
     ;;
 batch-print)
     . "$here/../e2e/tmux_lib.sh"
@@ -135,12 +157,39 @@ batch-print)
     [ -s "$CUPS_DIR/esc/SRC.evn" ] || cups_fail "Esc: the even file is gone"
     echo "ok: --batch --print, Esc: the even side not printed"
 
-    # lp that fails, and no lp at all: named, status 1, page files kept.
-    for what in queue path; do
+    # From the form: the question follows the summary once the terminal is
+    # given back, and the terminal is left as it was.
+    dir=$CUPS_DIR/form
+    mkdir -p "$dir" && numbered_source 140 0 0 >"$dir/SRC.TXT"
+    tmux_start "cd '$dir' && CUPS_SERVER='$CUPS_SERVER' '$duopager' --print --printer=$CUPS_QUEUE --paper=a4 SRC.TXT; echo status=\$?; $(tmux_modes_line)"
+    tmux_wait_for "to CONTINUE" 20 || cups_fail "form: no form"
+    tmux_keys C-j
+    tmux_wait_for "Then press Enter to print SRC.evn (Esc stops)." 60 || cups_fail "form: no question"
+    tmux_screen | grep -q "^  3\. lp -d $CUPS_QUEUE " || cups_fail "form: no commands: $(tmux_screen)"
+    tmux_keys Enter
+    tmux_wait_for "status=" 60 || cups_fail "form: no end"
+    tmux_screen | grep -q "^status=0$" || cups_fail "form: $(tmux_screen)"
+    [ "$(tmux_screen | grep -c '^request id is')" -eq 2 ] || cups_fail "form: two jobs wanted"
+    # The tty modes as they were after the question's key-by-key mode.
+    [ "$(tmux_pane '#{alternate_on}')" = 0 ] || cups_fail "form: still on the full-screen screen"
+    modes=$(tmux_screen | grep '^modes:')
+    for m in $TMUX_COOKED_MODES; do
+        [[ " $modes " == *" $m "* ]] || cups_fail "form: tty mode $m is off after the end: $modes"
+    done
+    echo "ok: the form with --print"
+
+    # lp that fails, no lp at all and no print system: named, status 1,
+    # the page files kept.
+    for what in queue path server; do
         dir=$CUPS_DIR/fail-$what
         mkdir -p "$dir" && numbered_source 140 0 0 >"$dir/SRC.TXT"
-        if [ "$what" = queue ]; then setting="--printer=no-such-queue"; env_path=$PATH; else setting=""; env_path=/nonexistent; fi
-        tmux_start "cd '$dir' && PATH=$env_path CUPS_SERVER='$CUPS_SERVER' '$duopager' --batch --print $setting --paper=a4 SRC.TXT >summary 2>err; echo status=\$?"
+        setting="" env_path=$PATH server=$CUPS_SERVER
+        case $what in
+        queue) setting="--printer=no-such-queue" ;;
+        path) env_path=/nonexistent ;;
+        server) server=$CUPS_DIR/no-such-socket ;;
+        esac
+        tmux_start "cd '$dir' && PATH=$env_path CUPS_SERVER='$server' '$duopager' --batch --print $setting --paper=a4 SRC.TXT >summary 2>err; echo status=\$?"
         tmux_wait_for "status=" 60 || cups_fail "$what: no end"
         tmux_screen | grep -q "^status=1$" || cups_fail "$what: $(tmux_screen)"
         grep -q "^duopager: SRC.odd could not be printed: " "$dir/err" || cups_fail "$what: $(cat "$dir/err")"

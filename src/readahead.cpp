@@ -1,0 +1,80 @@
+#include "readahead.h"
+
+namespace duopager {
+
+void ReadAhead::attach(int fd) {
+    close();
+    fd_ = fd;
+    taken_ = 0;
+    last_ = 1;
+    filled_.store(0);
+    released_.store(0);
+    leaving_.store(false);
+    threaded_ = ready_.open() && room_.open() && cancel_.open() &&
+                worker::start(thread_, body, this);
+    if (threaded_) worker::make_cancellable(fd);
+}
+
+void ReadAhead::close() {
+    if (threaded_) {
+        leaving_.store(true);
+        cancel_.ring();
+        room_.ring();
+        pthread_join(thread_, nullptr);
+        threaded_ = false;
+    }
+    ready_.close();
+    room_.close();
+    cancel_.close();
+    fd_ = -1;
+}
+
+void* ReadAhead::body(void* self) {
+    static_cast<ReadAhead*>(self)->run();
+    return nullptr;
+}
+
+ssize_t ReadAhead::read_block(char* into, worker::StopHook stop) {
+    const ssize_t n = worker::read_some(fd_, into, kBlock, cancel_, stop);
+    return n == worker::kCancelled ? kStopped : n;
+}
+
+void ReadAhead::run() {
+    for (std::uint64_t n = 0;; ++n) {
+        // Waits for a free block: one of kBlocks, less the one handed out.
+        while (n - released_.load() >= kBlocks) {
+            if (leaving_.load()) return;
+            room_.wait(-1);
+        }
+        if (leaving_.load()) return;
+        const std::size_t slot = n % kBlocks;
+        const ssize_t size = read_block(blocks_[slot], nullptr);
+        sizes_[slot] = size;
+        filled_.store(n + 1);
+        ready_.ring();
+        if (size <= 0) return;  // the end, a failure, or leaving
+    }
+}
+
+ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
+    const std::size_t slot = taken_ % kBlocks;
+    if (last_ <= 0) return {blocks_[slot], last_};  // nothing follows an end
+    if (!threaded_) {
+        last_ = read_block(blocks_[slot], stop);
+        return {blocks_[slot], last_};
+    }
+    // The block handed out before is free again.
+    if (taken_ > 0) {
+        released_.store(taken_);
+        room_.ring();
+    }
+    while (filled_.load() <= taken_) {
+        if (stop && stop()) return {blocks_[slot], kStopped};
+        ready_.wait(worker::kStopLookMs);
+    }
+    ++taken_;
+    last_ = sizes_[slot];
+    return {blocks_[slot], last_};
+}
+
+}  // namespace duopager

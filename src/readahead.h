@@ -1,0 +1,71 @@
+// Read-ahead for the source: a thread of its own reads the next blocks
+// while the current one is composed, into a ring of kBlocks buffers that
+// the stream owns, so resident memory stays a few blocks whatever the
+// source's size.  Any kind of file works as with plain reads: a regular
+// file, a pipe, a terminal or another device; a read that waits on a pipe
+// or a terminal is given up when the stream is closed.  The
+// thread takes no asynchronous signal (see worker.h), starts with attach()
+// and is joined by close().  Where no thread can be started, next() reads
+// each block itself.
+#pragma once
+
+#include <pthread.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "worker.h"
+
+namespace duopager {
+
+class ReadAhead {
+public:
+    static constexpr std::size_t kBlock = 256 * 1024;
+    static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
+    static constexpr std::size_t kBlocks = 4;
+
+    ReadAhead() = default;
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    ~ReadAhead() { close(); }
+
+    // Starts reading `fd` (which stays the caller's to close).
+    void attach(int fd);
+    // Ends the reading and joins the thread.
+    void close();
+
+    // The next block of the file, in order; the block handed out before is
+    // given back.  size > 0: the data; 0: the end of the file; < 0: -errno
+    // of a failed read, after which nothing more is read.  While it waits,
+    // it asks `stop` every worker::kStopLookMs and returns kStopped once it
+    // says so.
+    static constexpr ssize_t kStopped = -100000;
+    struct Block {
+        char* data;
+        ssize_t size;
+    };
+    Block next(worker::StopHook stop);
+
+private:
+    static void* body(void* self);
+    void run();
+    ssize_t read_block(char* into, worker::StopHook stop);
+
+    int fd_ = -1;
+    bool threaded_ = false;
+    pthread_t thread_{};
+    std::uint64_t taken_ = 0;            // blocks handed out by next()
+    ssize_t last_ = 1;                   // the size of the last block handed out
+    std::atomic<std::uint64_t> filled_{0};    // blocks the thread has read
+    std::atomic<std::uint64_t> released_{0};  // blocks given back
+    std::atomic<bool> leaving_{false};
+    worker::Bell ready_;   // rung by the thread: a block is filled
+    worker::Bell room_;    // rung for the thread: a block is free, or leave
+    worker::Bell cancel_;  // rung for the thread: give up a read that waits
+    ssize_t sizes_[kBlocks] = {};
+    alignas(64) char blocks_[kBlocks][kBlock + kSlack];
+};
+
+}  // namespace duopager
