@@ -163,6 +163,14 @@ TEST_F(ComposerTest, OverlongLinesStreamWhole) {
     header_lines = -1;
     ASSERT_EQ(run(big + "\nkept\n"), kJobDone);
     EXPECT_EQ(odd(), "kept" + E + F);
+
+    // The header waits for the first body line, also one that streams.
+    reset_job();
+    header_lines = 2;
+    page_no_line = 1;
+    odd_col = 1;
+    ASSERT_EQ(run(big), kJobDone);
+    EXPECT_TRUE(odd() == " 1" + E + E + big + E + F);
 }
 
 // A character that straddles the line buffer's end is counted once, so the

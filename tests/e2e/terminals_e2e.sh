@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The program in real terminals on a virtual X display, with real key
+# presses (xdotool): terminals_e2e.sh DUOPAGER TERMINAL CASE
+#
+#   TERMINAL  xterm, kitty, mlterm or urxvt
+#   CASE      run: REPORT.TXT typed with its capitals, then the key that the
+#             help line names (Ctrl+Return where the terminal reports it,
+#             Ctrl+J in urxvt) writes the page files; afterwards the
+#             terminal is given back: the tty modes cooked, no key report
+#             mode left on (Ctrl+Return sends CR again), and nothing but the
+#             keys typed after the end reaches the shell
+#             esc: Esc quits at once, with status 0
+#
+# The program runs under script(1), which passes every byte through and
+# keeps a copy of what the program wrote: that is how the help line and the
+# key report modes are read back.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+duopager=$(realpath "$1")
+terminal=$2
+what=$3
+
+for tool in Xvfb xdotool script; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed: test skipped"; exit 77; }
+done
+case $terminal in
+xterm) command=(xterm -geometry 100x30 -e) ;;
+kitty) command=(kitty -o remember_window_size=no -o initial_window_width=100c -o initial_window_height=30c) ;;
+mlterm) command=(mlterm --geometry 100x30 -e) ;;
+urxvt) command=(urxvt -geometry 100x30 -e) ;;
+*) echo "unknown terminal $terminal" >&2; exit 2 ;;
+esac
+command -v "${command[0]}" >/dev/null || { echo "${command[0]} is not installed: test skipped"; exit 77; }
+
+dir=$(mktemp -d)
+failures=0
+xvfb=""
+term_pid=""
+cleanup() {
+    [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $terminal $what: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Polls until the shell test CONDITION holds; SECS (default 30) at most.
+wait_until() {
+    local tries=$(( ${2:-30} * 10 ))
+    while [ "$tries" -gt 0 ]; do
+        eval "$1" && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# A display of our own.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xvfb=$!
+wait_until '[ -s "$dir/display" ]' 30 || { echo "Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$dir/display")"
+
+printf 'odd one\nodd two\n\fevens\n' >"$dir/REPORT.TXT"
+
+# What runs in the terminal: the program, its status and the tty modes, and
+# then every byte that reaches the shell in raw mode for a while.
+cat >"$dir/run.sh" <<EOF
+cd "$dir"
+script -q -f -e -c "'$duopager'" "$dir/log" </dev/tty >/dev/tty
+echo "\$?" >"$dir/status.tmp"
+stty -a | tr -s ' ;' '\\n\\n' | grep -x -E -- '-?(icanon|echo|isig|icrnl|ixon|opost|onlcr)' | tr '\\n' ' ' >"$dir/modes"
+stty raw -echo
+mv "$dir/status.tmp" "$dir/status"
+timeout --foreground 8 dd bs=1 count=2 of="$dir/after" 2>/dev/null
+stty sane
+EOF
+
+export LIBGL_ALWAYS_SOFTWARE=1  # kitty draws with OpenGL: software on a virtual display
+# A home of its own, so that no configuration of the user's applies.
+mkdir -p "$dir/home"
+HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
+    "${command[@]}" sh "$dir/run.sh" >"$dir/terminal.log" 2>&1 &
+term_pid=$!
+
+# The form is up once its help line has been written.
+help_line() { grep -a -o 'Press Ctrl+[A-Za-z]* to CONTINUE' "$dir/log" 2>/dev/null | head -n1; }
+if ! wait_until '[ -n "$(help_line)" ]' 60; then
+    fail "the form did not come up"
+    cat "$dir/terminal.log" >&2
+    exit 1
+fi
+window=$(xdotool search --sync --onlyvisible --pid "$term_pid" 2>/dev/null | head -n1)
+[ -n "$window" ] || window=$(xdotool getactivewindow 2>/dev/null)
+[ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool mousemove --window "$window" 50 50 2>/dev/null
+sleep 0.5  # the terminal's first frame
+
+case $terminal in
+urxvt) expected="Press Ctrl+J to CONTINUE" continue_key=ctrl+j ;;
+*) expected="Press Ctrl+Return to CONTINUE" continue_key=ctrl+Return ;;
+esac
+[ "$(help_line)" = "$expected" ] || fail "the help line says \"$(help_line)\", not \"$expected\""
+
+case $what in
+run)
+    xdotool type --delay 40 "REPORT.TXT"
+    sleep 0.5
+    xdotool key "$continue_key"
+    wait_until '[ -s "$dir/status" ]' 30 || fail "the program did not end"
+    [ "$(cat "$dir/status" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$dir/status" 2>/dev/null)"
+    grep -q "odd one" "$dir/REPORT.odd" 2>/dev/null || fail "REPORT.odd was not written: $(ls "$dir")"
+    grep -q "evens" "$dir/REPORT.evn" 2>/dev/null || fail "REPORT.evn was not written"
+    # Given back: cooked modes, and Ctrl+Return is a plain CR again.
+    for m in icanon echo isig icrnl ixon opost onlcr; do
+        [[ " $(cat "$dir/modes") " == *" $m "* ]] || fail "tty mode $m is off after the end: $(cat "$dir/modes")"
+    done
+    sleep 0.5
+    xdotool key ctrl+Return
+    xdotool key z
+    wait_until '[ "$(stat -c %s "$dir/after" 2>/dev/null)" = 2 ]' 10
+    bytes=$(od -An -tx1 "$dir/after" 2>/dev/null | tr -d ' \n')
+    [ "$bytes" = 0d7a ] || fail "after the end the shell got $bytes, not Ctrl+Return as CR and z (0d7a)"
+    case $terminal in
+    kitty) on=$'\e[>1u' off=$'\e[<u' ;;
+    *) on=$'\e[>4;1m' off=$'\e[>4m' ;;
+    esac
+    grep -q -F -- "$on" "$dir/log" || fail "the key report mode was not set"
+    grep -q -F -- "$off" "$dir/log" || fail "the key report mode was not undone"
+    ;;
+esc)
+    from=$(date +%s%N)
+    xdotool key Escape
+    wait_until '[ -s "$dir/status" ]' 30 || fail "Esc did not end the program"
+    ms=$(( ($(date +%s%N) - from) / 1000000 ))
+    echo "$terminal: Esc to the end of the program: $ms ms"
+    [ "$(cat "$dir/status" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$dir/status" 2>/dev/null)"
+    ;;
+*)
+    echo "unknown case $what" >&2
+    exit 2 ;;
+esac
+
+[ "$failures" = 0 ] && echo "ok: $terminal $what"
+[ "$failures" = 0 ]
