@@ -31,6 +31,7 @@ void SourceFile::attach(int fd) {
     ended_ = false;
     error_ = 0;
     cur_ = end_ = nullptr;
+    marks_ = {nullptr, 0, nullptr, 0};
     ahead_.attach(fd);
 }
 
@@ -40,6 +41,7 @@ void SourceFile::close() {
     fd_ = -1;
     ended_ = true;
     cur_ = end_ = nullptr;
+    marks_ = {nullptr, 0, nullptr, 0};
 }
 
 bool SourceFile::refill() {
@@ -53,8 +55,10 @@ bool SourceFile::refill() {
         block_ = ++last_block;
         cur_ = b.data;
         end_ = b.data + b.size;
+        marks_ = {b.data, b.marked, b.marks, b.mark_count};
         return true;
     }
+    marks_ = {nullptr, 0, nullptr, 0};
     if (b.size < 0 && b.size != ReadAhead::kStopped) error_ = static_cast<int>(-b.size);
     ended_ = true;
     return false;

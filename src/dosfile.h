@@ -81,6 +81,17 @@ public:
     // blocks of all streams of the process, so a stream made anew where an
     // old one stood is never taken for it.
     std::uint64_t block_number() const { return block_; }
+    // The control bytes (CR, LF, FF, Ctrl+Z) of the current block's first
+    // `covered` bytes, as found ahead of time (see marks.h): `count` offsets
+    // from `start`, the block's first byte.  Nothing covered when they were
+    // not found ahead.
+    struct Marks {
+        const char* start;
+        std::size_t covered;
+        const std::uint32_t* at;
+        std::size_t count;
+    };
+    Marks block_marks() const { return marks_; }
 
     int error() const { return error_; }  // errno of the first read error, 0 if none
 
@@ -94,6 +105,7 @@ private:
     int error_ = 0;
     char* cur_ = nullptr;
     char* end_ = nullptr;
+    Marks marks_{nullptr, 0, nullptr, 0};
     ReadAhead ahead_;
 };
 

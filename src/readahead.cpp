@@ -1,5 +1,7 @@
 #include "readahead.h"
 
+#include <algorithm>
+
 namespace duopager {
 
 void ReadAhead::attach(int fd) {
@@ -41,6 +43,22 @@ ssize_t ReadAhead::read_block(char* into, worker::StopHook stop) {
     return n == worker::kCancelled ? kStopped : n;
 }
 
+void ReadAhead::mark_block(std::size_t slot, std::size_t size) {
+    // A window at a time, while the worst case still fits.
+    constexpr std::size_t kStep = 16 * 1024;
+    std::size_t count = 0;
+    std::size_t covered = 0;
+    while (covered < size) {
+        const std::size_t step = std::min(kStep, size - covered);
+        if (count + step > kMarkCap) break;
+        count += find_marks(blocks_[slot] + covered, step, static_cast<std::uint32_t>(covered),
+                            marks_[slot] + count);
+        covered += step;
+    }
+    mark_counts_[slot] = count;
+    marked_[slot] = covered;
+}
+
 void ReadAhead::run() {
     for (std::uint64_t n = 0;; ++n) {
         // Waits for a free block: one of kBlocks, less the one handed out.
@@ -52,6 +70,7 @@ void ReadAhead::run() {
         const std::size_t slot = n % kBlocks;
         const ssize_t size = read_block(blocks_[slot], nullptr);
         sizes_[slot] = size;
+        mark_block(slot, size > 0 ? static_cast<std::size_t>(size) : 0);
         filled_.store(n + 1);
         ready_.ring();
         if (size <= 0) return;  // the end, a failure, or leaving
@@ -60,10 +79,10 @@ void ReadAhead::run() {
 
 ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
     const std::size_t slot = taken_ % kBlocks;
-    if (last_ <= 0) return {blocks_[slot], last_};  // nothing follows an end
+    if (last_ <= 0) return {blocks_[slot], last_, nullptr, 0, 0};  // nothing follows an end
     if (!threaded_) {
         last_ = read_block(blocks_[slot], stop);
-        return {blocks_[slot], last_};
+        return {blocks_[slot], last_, nullptr, 0, 0};
     }
     // The block handed out before is free again.
     if (taken_ > 0) {
@@ -71,12 +90,12 @@ ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
         room_.ring();
     }
     while (filled_.load() <= taken_) {
-        if (stop && stop()) return {blocks_[slot], kStopped};
+        if (stop && stop()) return {blocks_[slot], kStopped, nullptr, 0, 0};
         ready_.wait(worker::kStopLookMs);
     }
     ++taken_;
     last_ = sizes_[slot];
-    return {blocks_[slot], last_};
+    return {blocks_[slot], last_, marks_[slot], mark_counts_[slot], marked_[slot]};
 }
 
 }  // namespace duopager

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "marks.h"
 #include "worker.h"
 
 namespace duopager {
@@ -26,6 +27,7 @@ public:
     static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
     static constexpr std::size_t kBlocks = 4;
     static constexpr int kProcessors = 3;  // processors needed to read on a thread
+    static constexpr std::size_t kMarkCap = 64 * 1024;  // marks found ahead per block
 
     ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;
@@ -41,11 +43,17 @@ public:
     // given back.  size > 0: the data; 0: the end of the file; < 0: -errno
     // of a failed read, after which nothing more is read.  While it waits,
     // it asks `stop` every worker::kStopLookMs and returns kStopped once it
-    // says so.
+    // says so.  The thread also finds the block's control bytes (marks.h)
+    // while the block is fresh in its cache: `marks` holds the offsets of
+    // those among the first `marked` bytes, `mark_count` of them (0 bytes
+    // marked where next() reads the block itself).
     static constexpr ssize_t kStopped = -100000;
     struct Block {
         char* data;
         ssize_t size;
+        const std::uint32_t* marks;
+        std::size_t mark_count;
+        std::size_t marked;
     };
     Block next(worker::StopHook stop);
 
@@ -53,6 +61,7 @@ private:
     static void* body(void* self);
     void run();
     ssize_t read_block(char* into, worker::StopHook stop);
+    void mark_block(std::size_t slot, std::size_t size);
 
     int fd_ = -1;
     bool threaded_ = false;
@@ -66,7 +75,10 @@ private:
     worker::Bell room_;    // rung for the thread: a block is free, or leave
     worker::Bell cancel_;  // rung for the thread: give up a read that waits
     ssize_t sizes_[kBlocks] = {};
+    std::size_t mark_counts_[kBlocks] = {};
+    std::size_t marked_[kBlocks] = {};
     alignas(64) char blocks_[kBlocks][kBlock + kSlack];
+    std::uint32_t marks_[kBlocks][kMarkCap + kMarkOverrun];
 };
 
 }  // namespace duopager

@@ -13,6 +13,7 @@
 #include "columns.h"
 #include "dosfile.h"
 #include "job.h"
+#include "marks.h"
 
 namespace duopager {
 namespace {
@@ -37,21 +38,23 @@ constexpr std::size_t kMaxBulkIndent = 4096;
 // copy_lines() first finds every CR, LF, FF and Ctrl+Z of a window of the
 // block in one pass, then walks from line to line over their positions:
 // finding the next line's end then waits on nothing but a table read.
+// The read-ahead finds them for the whole block (see marks.h), else
+// copy_lines() does, a window at a time.
 constexpr std::size_t kWindow = 16 * 1024;
-constexpr std::size_t kScan = 64;        // bytes per scanning step
 constexpr std::size_t kShortLine = 128;  // lines up to this long are copied in one go
-static_assert(SourceFile::kSlack >= kShortLine && SourceFile::kSlack >= kScan);
+static_assert(SourceFile::kSlack >= kShortLine && SourceFile::kSlack >= kMarkScan);
 
-// Offsets in the window; the unrolled fill writes a few entries past the count.
-std::uint16_t marks[kWindow + 8];
+// Offsets in a window of copy_lines()'s own.
+std::uint32_t own_marks[kWindow + kMarkOverrun];
 
-// The window that marks describe, kept from one call to the next: a page
-// takes far less than a window.
+// The marks in use, kept from one call to the next: a page takes far less
+// than a window.  Offsets count from `start`; they cover up to `end`.
 struct Window {
     const SourceFile* source = nullptr;
     std::uint64_t block = 0;
     const char* start = nullptr;
     const char* end = nullptr;
+    const std::uint32_t* marks = own_marks;
     std::size_t count = 0;
     std::size_t next = 0;  // the first mark not yet passed
 };
@@ -66,27 +69,9 @@ constexpr std::size_t kOverrun = kShortLine + 2;
 // The vector steps of copy_lines(), in two widths: Narrow, 16 bytes at a
 // time (SSE2, which every x86-64 has, or plain code elsewhere), and Wide, 32
 // bytes at a time on processors with AVX2, chosen once at the first call.
-// Each has scan() (one bit per control byte of the kScan bytes at `s`),
-// copy() (whole vectors, `size` rounded up) and blanks() (the same).
-
-// The number of bits set, without a library call on machines where the
-// compiler may not assume a population-count instruction.
-int bit_count(std::uint64_t x) {
-    x -= (x >> 1) & 0x5555555555555555ull;
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
+// Each has copy() (whole vectors, `size` rounded up) and blanks() (the same).
 
 struct Narrow {
-    static std::uint64_t scan(const char* s) {
-        static_assert(kScan == 4 * kControlStep);
-        constexpr int k = kControlStep;
-        return std::uint64_t{control_mask(s)} | std::uint64_t{control_mask(s + k)} << k |
-               std::uint64_t{control_mask(s + 2 * k)} << 2 * k |
-               std::uint64_t{control_mask(s + 3 * k)} << 3 * k;
-    }
-    static int count(std::uint64_t mask) { return bit_count(mask); }
 #if defined(__SSE2__)
     static constexpr std::size_t kVector = 16;
     static void copy(const char* from, std::size_t size, char* to) {
@@ -110,22 +95,6 @@ struct Narrow {
 #define DUOPAGER_WIDE_TARGET "avx2,popcnt,bmi"
 struct Wide {
     static constexpr std::size_t kVector = 32;
-    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint32_t half(const char* s) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        const __m256i hit =
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCr)),
-                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kLf))),
-                            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kFf)),
-                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCtrlZ))));
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
-    }
-    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint64_t scan(const char* s) {
-        static_assert(kScan == 2 * kVector);
-        return std::uint64_t{half(s)} | std::uint64_t{half(s + kVector)} << kVector;
-    }
-    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static int count(std::uint64_t mask) {
-        return __builtin_popcountll(mask);
-    }
     [[gnu::target(DUOPAGER_WIDE_TARGET)]] static void copy(const char* from, std::size_t size,
                                                            char* to) {
         for (std::size_t k = 0; k < size; k += kVector)
@@ -139,30 +108,6 @@ struct Wide {
     }
 };
 #endif
-
-// Fills marks with the offsets of the control bytes among the `size` bytes
-// at `from` and returns their count.  Reads up to kScan - 1 bytes past them.
-template <class V>
-std::size_t find_marks(const char* from, std::size_t size) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < size; at += kScan) {
-        std::uint64_t mask = V::scan(from + at);
-        if (size - at < kScan) mask &= ~std::uint64_t{0} >> (kScan - (size - at));
-        const int n = V::count(mask);
-        std::uint16_t* const out = marks + count;
-        // Most steps hold a few line ends: four without a branch, then the rest.
-        for (int k = 0; k < 4; ++k) {
-            out[k] = static_cast<std::uint16_t>(at + (mask ? __builtin_ctzll(mask) : 0));
-            mask &= mask - 1;
-        }
-        for (int k = 4; k < n; ++k) {
-            out[k] = static_cast<std::uint16_t>(at + __builtin_ctzll(mask));
-            mask &= mask - 1;
-        }
-        count += static_cast<std::size_t>(n);
-    }
-    return count;
-}
 
 // Copies a line's text; a short one in a fixed number of whole vectors, so
 // that its length costs no branch.  Stores up to kShortLine bytes.
@@ -189,11 +134,20 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
     char* stop = o + space.size;
 
     Window& w = window;
-    if (w.source != &in || w.block != in.block_number() || p < w.start || p >= w.end) {
-        w = {&in, in.block_number(), p, p, 0, 0};
-    } else {
-        while (w.next < w.count && w.start + marks[w.next] < p) ++w.next;
+    if (w.source != &in || w.block != in.block_number()) {
+        // A new block: the marks the read-ahead found for it, if any.
+        const SourceFile::Marks found = in.block_marks();
+        w = {&in, in.block_number(), found.start, found.start + found.covered, found.at,
+             found.count, 0};
     }
+    if (p < w.start || p >= w.end) {
+        w.start = w.end = p;
+        w.marks = own_marks;
+        w.count = w.next = 0;
+    } else {
+        while (w.next < w.count && w.start + w.marks[w.next] < p) ++w.next;
+    }
+    const std::uint32_t* marks = w.marks;
     std::size_t& k = w.next;
     std::int64_t done = 0;
     std::uint64_t widest = widest_line;
@@ -202,7 +156,8 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
             const std::size_t size = std::min(kWindow, static_cast<std::size_t>(end - p));
             w.start = p;
             w.end = p + size;
-            w.count = find_marks<V>(p, size);
+            w.marks = marks = own_marks;
+            w.count = find_marks(p, size, 0, own_marks);
             k = 0;
             if (w.count == 0) break;  // the line goes on past the window
         }

@@ -1,0 +1,106 @@
+#include "marks.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "controls.h"
+
+namespace duopager {
+namespace {
+
+// The number of bits set, without a library call on machines where the
+// compiler may not assume a population-count instruction.
+int bit_count(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// One bit per control byte of the kMarkScan bytes at `s`, and the bits set.
+struct Narrow {
+    static std::uint64_t scan(const char* s) {
+        static_assert(kMarkScan == 4 * kControlStep);
+        constexpr int k = kControlStep;
+        return std::uint64_t{control_mask(s)} | std::uint64_t{control_mask(s + k)} << k |
+               std::uint64_t{control_mask(s + 2 * k)} << 2 * k |
+               std::uint64_t{control_mask(s + 3 * k)} << 3 * k;
+    }
+    static int count(std::uint64_t mask) { return bit_count(mask); }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DUOPAGER_WIDE 1
+#define DUOPAGER_WIDE_TARGET "avx2,popcnt,bmi"
+struct Wide {
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint32_t half(const char* s) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i hit =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCr)),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kLf))),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kFf)),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCtrlZ))));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+    }
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint64_t scan(const char* s) {
+        static_assert(kMarkScan == 64);
+        return std::uint64_t{half(s)} | std::uint64_t{half(s + 32)} << 32;
+    }
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static int count(std::uint64_t mask) {
+        return __builtin_popcountll(mask);
+    }
+};
+#endif
+
+template <class V>
+std::size_t find_with(const char* from, std::size_t size, std::uint32_t base,
+                      std::uint32_t* marks) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < size; at += kMarkScan) {
+        std::uint64_t mask = V::scan(from + at);
+        if (size - at < kMarkScan) mask &= ~std::uint64_t{0} >> (kMarkScan - (size - at));
+        const int n = V::count(mask);
+        std::uint32_t* const out = marks + count;
+        const std::uint32_t offset = base + static_cast<std::uint32_t>(at);
+        // Most steps hold a few line ends: four without a branch, then the rest.
+        static_assert(kMarkOverrun >= 4);
+        for (int k = 0; k < 4; ++k) {
+            out[k] = offset + static_cast<std::uint32_t>(mask ? __builtin_ctzll(mask) : 0);
+            mask &= mask - 1;
+        }
+        for (int k = 4; k < n; ++k) {
+            out[k] = offset + static_cast<std::uint32_t>(__builtin_ctzll(mask));
+            mask &= mask - 1;
+        }
+        count += static_cast<std::size_t>(n);
+    }
+    return count;
+}
+
+std::size_t find_narrow(const char* from, std::size_t size, std::uint32_t base,
+                        std::uint32_t* marks) {
+    return find_with<Narrow>(from, size, base, marks);
+}
+
+#if DUOPAGER_WIDE
+// Everything it calls is compiled into it, for the wider instructions.
+[[gnu::target(DUOPAGER_WIDE_TARGET), gnu::flatten]] std::size_t find_wide(
+    const char* from, std::size_t size, std::uint32_t base, std::uint32_t* marks) {
+    return find_with<Wide>(from, size, base, marks);
+}
+#endif
+
+}  // namespace
+
+std::size_t find_marks(const char* from, std::size_t size, std::uint32_t base,
+                       std::uint32_t* marks) {
+#if DUOPAGER_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                             __builtin_cpu_supports("bmi");
+    if (wide) return find_wide(from, size, base, marks);
+#endif
+    return find_narrow(from, size, base, marks);
+}
+
+}  // namespace duopager
