@@ -158,10 +158,10 @@ public:
     // thread found failing is seen here as soon as it failed.
     int error() const { return error_ != 0 ? error_ : stream_ >= 0 ? writer::error(stream_) : 0; }
 
-    // When the first write error happened, for telling which of several
-    // page files failed first (the writer may find a failure of one while
-    // the other is still being composed): the smaller number came first; 0
-    // if none.
+    // Where the first write error stands in the order in which the page
+    // files' output was composed, for telling which of several failed first
+    // (their writer threads find failures side by side, and later than the
+    // composing): the smaller number came first; 0 if none.
     std::uint64_t failed_at() const {
         return failed_at_ != 0 ? failed_at_ : stream_ >= 0 ? writer::failed_at(stream_) : 0;
     }

@@ -49,6 +49,7 @@ bool start(pthread_t& thread, void* (*body)(void*), void* arg) {
     pthread_sigmask(SIG_BLOCK, &all, &previous);
     const bool made = pthread_create(&thread, nullptr, body, arg) == 0;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (made) pthread_setname_np(thread, kThreadName);
     return made;
 }
 

@@ -17,8 +17,9 @@ namespace duopager::worker {
 // beside the one that composes.
 int processors();
 
-// Starts `body(arg)` on a thread of its own with every asynchronous signal
-// blocked; false when no thread could be made.
+// Starts `body(arg)` on a thread of its own, named kThreadName, with every
+// asynchronous signal blocked; false when no thread could be made.
+inline constexpr const char* kThreadName = "duopager-io";
 bool start(pthread_t& thread, void* (*body)(void*), void* arg);
 
 // An eventfd: rung any number of times, it stays rung until cleared.

@@ -9,108 +9,108 @@
 namespace duopager::writer {
 namespace {
 
-constexpr int kPool = kStreams + kQueue;
+// A stream holds at most kQueue buffers: the one it fills and those queued.
+constexpr int kPool = kStreams * kQueue;
 
+struct Job {
+    char* data;
+    std::size_t size;
+    std::uint64_t order;  // when it was handed over, among all streams' jobs
+};
+
+// One page file's queue and the thread that writes it.  All but the atomics
+// is guarded by `lock`, but for the job at the head of the queue, which the
+// stream's thread reads while it writes.
 struct Stream {
     bool open = false;
     int fd = -1;
-    int queued = 0;              // buffers handed over and not yet written
-    std::atomic<int> error{0};   // the first failed write's errno
+    Job queue[kQueue];
+    int head = 0;
+    int count = 0;         // buffers handed over and not yet written
+    bool running = false;  // the thread is up
+    bool leaving = false;  // the thread is to end once the queue is empty
+    pthread_t thread{};
+    worker::Bell work;     // rung for the thread: a job, or time to leave
+    std::atomic<int> error{0};  // the first failed write's errno
     std::atomic<std::uint64_t> failed_at{0};
     std::atomic<bool> stopped{false};
 };
 
-struct Job {
-    int stream;
-    char* data;
-    std::size_t size;
-};
-
 alignas(64) char pool[kPool][kBufferSize];
 
-// Everything below is guarded by `lock`, but for what the writer's thread
-// alone touches while it writes (the job at the head of the queue) and the
-// atomics.
 std::mutex lock;
 Stream streams[kStreams];
 char* spare[kPool];
 int spare_count = 0;
-Job queue[kQueue];
-int head = 0;
-int count = 0;
 int open_count = 0;
-bool running = false;  // the thread is up
-bool leaving = false;  // the thread is to end once the queue is empty
-pthread_t thread;
-worker::Bell work;      // rung for the thread: a job, or time to leave
 worker::Bell progress;  // rung for the composer: a job is done
-worker::Bell cancel;    // rung once a stop request drops everything
-std::atomic<std::uint64_t> failures{0};
+worker::Bell cancel;    // rung once a stop request gives up waiting writes
+std::atomic<std::uint64_t> handed{0};  // numbers jobs and failures in order
 
-void fail(Stream& s, int error) {
-    s.failed_at.store(next_failure());
+void fail(Stream& s, int error, std::uint64_t order) {
+    s.failed_at.store(order);
     s.error.store(error);
 }
 
 // Writes one job, unless its stream has failed or a stop dropped it.
-void write_job(const Job& job) {
-    Stream& s = streams[job.stream];
+void write_job(Stream& s, const Job& job) {
     if (s.error.load() != 0 || s.stopped.load()) return;
     const int result = worker::write_all(s.fd, job.data, job.size, cancel, nullptr);
     if (result > 0)
-        fail(s, result);
+        fail(s, result, job.order);
     else if (result < 0)
         s.stopped.store(true);
 }
 
-void* writer_body(void*) {
+void* writer_body(void* arg) {
+    Stream& s = *static_cast<Stream*>(arg);
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-        if (count == 0) {
-            if (leaving) break;
+        if (s.count == 0) {
+            if (s.leaving) break;
             hold.unlock();
-            work.wait(-1);
+            s.work.wait(-1);
             hold.lock();
             continue;
         }
-        const Job job = queue[head];
+        const Job job = s.queue[s.head];
         hold.unlock();
-        write_job(job);
+        write_job(s, job);
         hold.lock();
-        head = (head + 1) % kQueue;
-        --count;
-        --streams[job.stream].queued;
+        s.head = (s.head + 1) % kQueue;
+        --s.count;
         spare[spare_count++] = job.data;
         progress.ring();
     }
     return nullptr;
 }
 
-// Starts the thread and its bells with the first stream; false leaves the
-// writing to the callers.
-void start_thread() {
-    leaving = false;
-    if (worker::processors() < kProcessors || !work.open() || !progress.open() || !cancel.open() ||
-        !worker::start(thread, writer_body, nullptr)) {
-        work.close();
-        progress.close();
-        cancel.close();
-        return;
-    }
-    running = true;
-}
+// The bells that every stream shares, with the first stream; false leaves
+// the writing to the callers.
+bool open_bells() { return progress.open() && cancel.open(); }
 
-void stop_thread(std::unique_lock<std::mutex>& hold) {
-    if (!running) return;
-    leaving = true;
-    work.ring();
-    hold.unlock();
-    pthread_join(thread, nullptr);
-    hold.lock();
-    running = false;
-    work.close();
+void close_bells() {
     progress.close();
     cancel.close();
+}
+
+// Starts the stream's thread; false leaves its writing to the caller.
+void start_thread(Stream& s) {
+    s.leaving = false;
+    s.running = progress.fd() >= 0 && worker::processors() >= kProcessors && s.work.open() &&
+                worker::start(s.thread, writer_body, &s);
+    if (!s.running) s.work.close();
+}
+
+void stop_thread(Stream& s, std::unique_lock<std::mutex>& hold) {
+    if (!s.running) return;
+    s.leaving = true;
+    s.work.ring();
+    hold.unlock();
+    pthread_join(s.thread, nullptr);
+    hold.lock();
+    s.running = false;
+    s.work.close();
 }
 
 // Once a stop is requested, a write that has to wait (on a pipe or a
@@ -139,20 +139,20 @@ int open(int fd, char** buffer) {
     if (open_count == 0) {
         spare_count = 0;
         for (char* b : pool) spare[spare_count++] = b;
-        head = count = 0;
-        start_thread();
+        if (!open_bells()) close_bells();
     }
     int n = 0;
     while (streams[n].open) ++n;
     Stream& s = streams[n];
     s.open = true;
     s.fd = fd;
-    s.queued = 0;
+    s.head = s.count = 0;
     s.error.store(0);
     s.failed_at.store(0);
     s.stopped.store(false);
     ++open_count;
-    if (running) worker::make_cancellable(fd);
+    start_thread(s);
+    if (s.running) worker::make_cancellable(fd);
     *buffer = spare[--spare_count];
     return n;
 }
@@ -161,20 +161,20 @@ char* hand_over(int stream, char* buffer, std::size_t size, StopHook stop) {
     Stream& s = streams[stream];
     if (size == 0 || s.error.load() != 0 || s.stopped.load()) return buffer;
     std::unique_lock<std::mutex> hold(lock);
-    if (!running) {
+    const std::uint64_t order = next_failure();
+    if (!s.running) {
         const int result = worker::write_all(s.fd, buffer, size, cancel, stop);
         if (result > 0)
-            fail(s, result);
+            fail(s, result, order);
         else if (result < 0)
             s.stopped.store(true);
         return buffer;
     }
-    queue[(head + count) % kQueue] = {stream, buffer, size};
-    ++count;
-    ++s.queued;
-    work.ring();
-    // A buffer is free whenever the queue has room.
-    wait_until(hold, stop, [] { return count < kQueue; });
+    s.queue[(s.head + s.count) % kQueue] = {buffer, size, order};
+    ++s.count;
+    s.work.ring();
+    // A buffer is free whenever the stream's queue has room.
+    wait_until(hold, stop, [&s] { return s.count < kQueue; });
     return spare[--spare_count];
 }
 
@@ -182,20 +182,20 @@ int error(int stream) { return streams[stream].error.load(); }
 
 std::uint64_t failed_at(int stream) { return streams[stream].failed_at.load(); }
 
-std::uint64_t next_failure() { return ++failures; }
+std::uint64_t next_failure() { return ++handed; }
 
 bool stopped(int stream) { return streams[stream].stopped.load(); }
 
 int close(int stream, char* buffer, StopHook stop) {
     std::unique_lock<std::mutex> hold(lock);
     Stream& s = streams[stream];
-    wait_until(hold, stop, [&s] { return s.queued == 0; });
+    wait_until(hold, stop, [&s] { return s.count == 0; });
+    stop_thread(s, hold);
     spare[spare_count++] = buffer;
     s.open = false;
     s.fd = -1;
-    if (--open_count == 0) stop_thread(hold);
+    if (--open_count == 0) close_bells();
     return s.error.load();
 }
-
 
 }  // namespace duopager::writer

@@ -1,17 +1,20 @@
-// The page files' writer: a thread of its own that writes the full buffers
-// the page files hand it, in the order they were handed over, so that
-// composing the next megabyte overlaps writing the last one.
+// The page files' writer: each page file has a thread of its own that
+// writes the full buffers handed to it, in the order they were handed over,
+// so that composing the next megabyte overlaps writing the last one, and the
+// two files are written side by side.
 //
-// Buffers come from a small pool: each open stream holds the one it fills,
-// and at most kQueue more wait or are being written; the composer waits only
-// when the queue is full.  The thread starts with the first stream opened
-// and is joined when the last one is closed.  It takes no asynchronous
-// signal, so a quit signal reaches the composing thread, whose waits here
-// look at the stop request (stop_when) every worker::kStopLookMs: once it says so, a
-// write that waits on a pipe or a terminal is given up, and its stream drops
-// all it is given from then on, so no wait lasts; writes that need no wait
-// go on, so what was composed before the stop reaches its file.  Where no thread can be
-// started, each buffer is written by the caller when it is handed over.
+// Buffers come from a small pool: a stream holds the one it fills, and at
+// most kQueue - 1 more wait or are being written while it fills it; the
+// composer waits only when the queue is full.  A stream's thread starts when
+// the stream is opened and is joined when it is closed.  It takes no
+// asynchronous signal, so a quit signal reaches the composing thread, whose
+// waits here ask the caller's stop hook every worker::kStopLookMs: once it
+// says so, a write that waits on a pipe or a terminal is given up, and its
+// stream drops all it is given from then on, so no wait lasts; writes that
+// need no wait go on, so what was composed before the stop reaches its
+// file.  Where the process has fewer than kProcessors processors, or no
+// thread can be started, each buffer is written by the caller when it is
+// handed over, asking the hook while a write waits.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,7 @@ namespace duopager::writer {
 
 inline constexpr std::size_t kBufferSize = 1024 * 1024;
 inline constexpr int kStreams = 4;  // streams open at once
-inline constexpr int kQueue = 3;    // full buffers waiting or being written
+inline constexpr int kQueue = 3;    // full buffers of a stream waiting or being written
 inline constexpr int kProcessors = 2;  // processors needed to write on a thread
 
 // Takes `fd` (which stays the caller's to close) and hands out the stream's
@@ -39,8 +42,12 @@ char* hand_over(int stream, char* buffer, std::size_t size, StopHook stop);
 // The errno of the stream's first failed write so far, 0 if none.
 int error(int stream);
 
-// When the stream's first write failed, in the order of every failure that
-// next_failure() numbers (the writer's own included); 0 if none.
+// Where the stream's first failed write stands in the order in which all
+// streams' buffers were handed over, whatever thread found it first, so that
+// of two streams that failed, the one that failed first in the sequential
+// order of the output is known; 0 if none.  next_failure() gives a number
+// that follows everything handed over so far, for a failure found outside
+// the writer.
 std::uint64_t failed_at(int stream);
 std::uint64_t next_failure();
 

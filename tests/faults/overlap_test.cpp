@@ -5,8 +5,8 @@
 // writes fail) or a quit is requested.  Either way the run ends at once,
 // with the first error told as it happened, and leaves no thread running
 // and no descriptor open.
-#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "console/memory.h"
@@ -30,16 +32,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Entries in a /proc/self folder: threads in "task", descriptors in "fd".
-int entries(const char* folder) {
-    DIR* d = ::opendir(folder);
-    if (!d) return -1;
+// The threads of the writer and the read-ahead that are running.
+int io_threads() {
     int n = 0;
-    while (const dirent* e = ::readdir(d))
-        if (e->d_name[0] != '.') ++n;
-    ::closedir(d);
-    return n - (std::string(folder) == "/proc/self/fd" ? 1 : 0);  // opendir's own
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == worker::kThreadName) ++n;
+    }
+    return n;
 }
+
+// The descriptors this process has open.
+int descriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// A quit request as the program gets one: a signal to the run's thread,
+// whose handler sets the request.
+void quit_handler(int) { console::memory::set_quit_requested(true); }
 
 // Numbered lines, distinct on every page.
 std::string numbered_lines(std::size_t bytes) {
@@ -75,8 +88,7 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
     const Case& c = GetParam();
     const std::string source = numbered_lines(24 << 20);
     write_file(path("SRC.TXT"), source);
-    const int threads_before = entries("/proc/self/task");
-    const int fds_before = entries("/proc/self/fd");
+    const int fds_before = descriptors();
     ASSERT_EQ(::mkfifo(path("SRC.odd").c_str(), 0600), 0);
     int reader = ::open(path("SRC.odd").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
@@ -92,6 +104,11 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
     std::int64_t stalled_at = 0;
     Clock::time_point acted;
     std::atomic<bool> over{false};
+    const pthread_t run_thread = pthread_self();
+    struct sigaction quit {}, previous_quit {};
+    quit.sa_handler = quit_handler;
+    sigemptyset(&quit.sa_mask);
+    sigaction(SIGUSR1, &quit, &previous_quit);
     std::thread actor([&] {
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline) {
@@ -105,7 +122,7 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
             ::close(reader);
             reader = -1;
         } else {
-            console::memory::set_quit_requested(true);
+            pthread_kill(run_thread, SIGUSR1);
         }
         // A run that never ends fails the test in a minute, not never.
         const auto limit = Clock::now() + std::chrono::seconds(60);
@@ -124,14 +141,15 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
     std::signal(SIGPIPE, old_handler);
     over = true;
     actor.join();
+    sigaction(SIGUSR1, &previous_quit, nullptr);
     on_page = nullptr;
     console::memory::set_quit_requested(false);
     if (reader >= 0) ::close(reader);
 
     EXPECT_LT(ended - acted, std::chrono::seconds(10)) << "the run went on";
     EXPECT_EQ(in_ptr, nullptr) << "the files are not closed";
-    EXPECT_EQ(entries("/proc/self/task"), threads_before) << "a thread is left running";
-    EXPECT_EQ(entries("/proc/self/fd"), fds_before) << "a descriptor is left open";
+    EXPECT_EQ(io_threads(), 0) << "a thread is left running";
+    EXPECT_EQ(descriptors(), fds_before) << "a descriptor is left open";
 
     // With a processor for the writer, the run was more than the pipe's and
     // a buffer's worth ahead of what reached the FIFO; it composed at most a
