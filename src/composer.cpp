@@ -25,10 +25,20 @@ Digits digits_made;
 
 const Digits& page_digits() {
     Digits& d = digits_made;
-    if (d.count == 0 || d.page != page) {
-        d.page = page;
+    if (d.count != 0 && d.page == page) return d;
+    d.page = page;
+    if (page < 0) {
         d.count = std::snprintf(d.text, sizeof d.text, "%" PRId64, page);
+        return d;
     }
+    // Decimal digits, as "%" PRId64 gives them, without a formatter per page.
+    char reversed[24];
+    int n = 0;
+    for (std::uint64_t v = static_cast<std::uint64_t>(page); n == 0 || v > 0; v /= 10)
+        reversed[n++] = static_cast<char>('0' + v % 10);
+    for (int k = 0; k < n; ++k) d.text[k] = reversed[n - 1 - k];
+    d.text[n] = '\0';
+    d.count = n;
     return d;
 }
 

@@ -10,8 +10,10 @@ void ReadAhead::attach(int fd) {
     filled_.store(0);
     released_.store(0);
     leaving_.store(false);
-    threaded_ = ready_.open() && room_.open() && cancel_.open() &&
-                worker::start(thread_, body, this);
+    // Reading ahead needs a third processor: with fewer, the composer and
+    // the writer have them all, and reading in turn costs less.
+    threaded_ = worker::processors() >= kProcessors && ready_.open() && room_.open() &&
+                cancel_.open() && worker::start(thread_, body, this);
     if (threaded_) worker::make_cancellable(fd);
 }
 

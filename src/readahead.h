@@ -5,8 +5,8 @@
 // file, a pipe, a terminal or another device; a read that waits on a pipe
 // or a terminal is given up when the stream is closed.  The
 // thread takes no asynchronous signal (see worker.h), starts with attach()
-// and is joined by close().  Where no thread can be started, next() reads
-// each block itself.
+// and is joined by close().  Where the process has fewer than kProcessors
+// processors, or no thread can be started, next() reads each block itself.
 #pragma once
 
 #include <pthread.h>
@@ -25,6 +25,7 @@ public:
     static constexpr std::size_t kBlock = 256 * 1024;
     static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
     static constexpr std::size_t kBlocks = 4;
+    static constexpr int kProcessors = 3;  // processors needed to read on a thread
 
     ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -31,6 +32,12 @@ bool ready(int fd, short events, const Bell& cancel, StopHook stop) {
 }
 
 }  // namespace
+
+int processors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
 
 bool start(pthread_t& thread, void* (*body)(void*), void* arg) {
     // The signals a thread causes itself stay with it; every other one goes

@@ -12,6 +12,11 @@
 
 namespace duopager::worker {
 
+// The processors this process may run on (its affinity mask): a thread
+// that copies data pays for itself only where it has a processor of its own
+// beside the one that composes.
+int processors();
+
 // Starts `body(arg)` on a thread of its own with every asynchronous signal
 // blocked; false when no thread could be made.
 bool start(pthread_t& thread, void* (*body)(void*), void* arg);

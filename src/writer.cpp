@@ -90,7 +90,7 @@ void* writer_body(void*) {
 // writing to the callers.
 void start_thread() {
     leaving = false;
-    if (!work.open() || !progress.open() || !cancel.open() ||
+    if (worker::processors() < kProcessors || !work.open() || !progress.open() || !cancel.open() ||
         !worker::start(thread, writer_body, nullptr)) {
         work.close();
         progress.close();

@@ -22,6 +22,7 @@ namespace duopager::writer {
 inline constexpr std::size_t kBufferSize = 1024 * 1024;
 inline constexpr int kStreams = 4;  // streams open at once
 inline constexpr int kQueue = 3;    // full buffers waiting or being written
+inline constexpr int kProcessors = 2;  // processors needed to write on a thread
 
 // Takes `fd` (which stays the caller's to close) and hands out the stream's
 // first empty buffer of kBufferSize bytes.  Returns the stream's number, or
