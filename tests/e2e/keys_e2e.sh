@@ -134,6 +134,9 @@ suspend)
         shell "clear; fg" "$form"
         tmux_wait_for "Source File        :NAME" || tmux_fail "$how: the form did not come back whole"
         [ "$(tmux_pane '#{alternate_on}')" = 1 ] || tmux_fail "$how: not on the full-screen screen after fg"
+        # Ctrl+Enter is reported again (tmux sends it only while asked to).
+        tmux_keys C-Enter
+        tmux_wait_for "Can't open NAME" || tmux_fail "$how: Ctrl+Enter is not reported after fg"
         tmux_keys Escape
         tmux_wait_for "shell\$" || tmux_fail "$how: Esc did not end the program"
         shell "clear; echo status=\$?" "status=0"
