@@ -24,7 +24,7 @@
 namespace console::reports {
 
 inline constexpr char kQueries[] = "\033[?u\033[>0q\033[>c\033[c";
-inline constexpr int kWaitMs = 750;
+inline constexpr int kWaitMs = 1000;
 
 struct Answers {
     bool keyboard_protocol = false;  // kitty's protocol: answered Esc [ ? u

@@ -349,35 +349,31 @@ Params parse_params(const char* s) {
     Params p;
     const char* at = s + 1;  // past '['
     if (*at == '<' || *at == '=' || *at == '>' || *at == '?') p.marker = *at++;
-    bool sub = false;
-    bool any = false;
+    bool begun = false;  // the current parameter has begun
+    bool sub = false;    // in its ':' sub-parameters
     for (; *at != '\0' && at[1] != '\0'; ++at) {
         const char c = *at;
-        if (c >= '0' && c <= '9') {
-            if (!any) {
-                if (p.count == 4) return p.ok = false, p;
-                ++p.count;
-                any = true;
-            }
-            long& v = p.value[p.count - 1];
-            if (!sub && v < 10000000) v = v * 10 + (c - '0');
-        } else if (c == ';') {
-            if (!any) {
-                if (p.count == 4) return p.ok = false, p;
-                ++p.count;  // an empty parameter: its default
-            }
-            any = false;
-            sub = false;
-        } else if (c == ':') {
-            if (!any) {
-                if (p.count == 4) return p.ok = false, p;
-                ++p.count;
-                any = true;
-            }
-            sub = true;
-        } else {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit && c != ';' && c != ':') {
             p.ok = false;  // intermediate bytes: no key of ours
             return p;
+        }
+        if (!begun) {
+            if (p.count == 4) {
+                p.ok = false;
+                return p;
+            }
+            ++p.count;  // an empty parameter keeps its default, 0
+            begun = true;
+        }
+        if (c == ';') {
+            begun = false;
+            sub = false;
+        } else if (c == ':') {
+            sub = true;
+        } else if (!sub) {
+            long& v = p.value[p.count - 1];
+            if (v < 10000000) v = v * 10 + (c - '0');
         }
     }
     p.final = *at;

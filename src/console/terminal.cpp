@@ -310,7 +310,9 @@ void request_suspend() { suspend_signal = 1; }
 
 void suspend() {
     suspend_signal = 0;
-    if (t.screen == nullptr) return;
+    // Whoever started us ignores SIGTSTP for us (a shell without job
+    // control): nothing could continue us, so Ctrl+Z does nothing.
+    if (t.screen == nullptr || t.previous_suspend.sa_handler == SIG_IGN) return;
     give_back();
     active = 0;
     // Stop as SIGTSTP does by default; this returns once we are continued.

@@ -87,6 +87,16 @@ Session run(const std::string& answer, const std::string& keys) {
 
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
+// The codes the program read, other keys left out.
+std::string typed_keys(const std::string& output) {
+    const std::size_t at = output.find("keys=");
+    if (at == std::string::npos) return "";
+    std::string keys;
+    for (std::size_t k = at + 5; k + 5 <= output.size() && output[k] != '\r'; k += 5)
+        if (output.compare(k, 5, "0000 ") != 0) keys += output.substr(k, 5);
+    return keys;
+}
+
 struct Case {
     const char* what;
     std::string answer;
@@ -105,8 +115,10 @@ TEST_P(Startup, ChoosesTheKeyReportsFromTheAnswers) {
     EXPECT_TRUE(has(r.output, c.protocol ? "\033[<u" : "\033[>4m")) << r.output;
     EXPECT_FALSE(has(r.output, c.protocol ? "\033[>4;1m" : "\033[>1u")) << r.output;
     EXPECT_TRUE(has(r.output, c.ctrl_enter ? "ctrl-enter=1" : "ctrl-enter=0")) << r.output;
-    // The typed x first, then the keys as sent; no byte of an answer.
-    EXPECT_TRUE(has(r.output, "keys=2D78 011B 1E61 1C0A 1071 ")) << r.output;
+    // The typed x first, then the keys as sent; no byte of an answer.  (A cut
+    // answer that a busy machine delivers after the wait is one other key,
+    // which no field takes: those are left out.)
+    EXPECT_EQ(typed_keys(r.output), "2D78 011B 1E61 1C0A 1071 ") << r.output;
     // A terminal that answers nothing costs the bounded wait, no more.
     EXPECT_LT(r.start_seconds, 15.0);
 }

@@ -4,10 +4,12 @@
 #
 #   alt        Alt+Enter and Alt+Tab in the form: it stays, with a beep
 #   escflood   300,000 Esc bytes pasted: no crash, the form stays
-#   ctrlc      Ctrl+C in the form: exit status 130, the terminal given back
+#   ctrlc      Ctrl+C in the form, and during a run: exit status 130, the
+#              terminal given back
 #   suspend    Ctrl+Z in the form (and SIGTSTP from outside): the shell's
 #              modes clean while suspended, no key report left on; `fg`
-#              brings the form back
+#              brings the form back; Ctrl+Z during a run, and `fg` goes on
+#              with the run, which Esc then stops
 #   typeahead  text typed during a long run is not executed by the shell
 #              after the program ends
 set -u
@@ -102,6 +104,17 @@ ctrlc)
     tmux_text "SRC"
     tmux_keys C-c
     tmux_wait_for "status=130" || tmux_fail "Ctrl+C did not end the program as SIGINT does"
+    tmux_check_restored
+    # During a run: a source that never ends (its endless line dropped).
+    ln -s /dev/zero "$dir/ZERO.TXT"
+    sed -i "s|^\"$duopager\"\$|\"$duopager\" --header-lines=-1 ZERO.TXT|" "$dir/run.sh"
+    tmux_start "sh $dir/run.sh"
+    tmux_wait_for "$form" || tmux_fail "the form did not come up"
+    tmux_keys C-j
+    sleep 1
+    tmux_screen | grep -q "status=" && tmux_fail "the run ended by itself"
+    tmux_keys C-c
+    tmux_wait_for "status=130" || tmux_fail "Ctrl+C did not end the run as SIGINT does"
     tmux_check_restored ;;
 suspend)
     start_shell
@@ -121,10 +134,28 @@ suspend)
         shell "clear; fg" "$form"
         tmux_wait_for "Source File        :NAME" || tmux_fail "$how: the form did not come back whole"
         [ "$(tmux_pane '#{alternate_on}')" = 1 ] || tmux_fail "$how: not on the full-screen screen after fg"
+        # Ctrl+Enter is reported again (tmux sends it only while asked to).
+        tmux_keys C-Enter
+        tmux_wait_for "Can't open NAME" || tmux_fail "$how: Ctrl+Enter is not reported after fg"
         tmux_keys Escape
         tmux_wait_for "shell\$" || tmux_fail "$how: Esc did not end the program"
         shell "clear; echo status=\$?" "status=0"
-    done ;;
+    done
+    # During a run: a source that never ends (its endless line dropped).
+    ln -s /dev/zero "$dir/ZERO.TXT"
+    shell "clear; '$duopager' --header-lines=-1 ZERO.TXT" "$form"
+    tmux_keys C-j
+    sleep 1
+    tmux_keys C-z
+    tmux_wait_for "Stopped" || tmux_fail "run: the program did not stop"
+    expect_shell_clean run
+    shell "clear; fg"
+    tmux_wait_for "Source File        :ZERO.TXT" || tmux_fail "run: the screen did not come back"
+    tmux_keys Escape
+    tmux_wait_for "Stopped at page" || tmux_fail "run: Esc did not stop the run after fg"
+    tmux_keys Escape
+    tmux_wait_for "shell\$" || tmux_fail "run: Esc did not end the program"
+    ;;
 typeahead)
     # The source is a FIFO that a writer holds open without writing for a
     # while: the run waits in its first read, and the user types meanwhile.

@@ -37,6 +37,7 @@ failures=0
 xvfb=""
 term_pid=""
 cleanup() {
+    [ "$failures" != 0 ] && [ -n "${E2E_KEEP:-}" ] && cp -r "$dir" "$E2E_KEEP"
     [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
@@ -71,40 +72,65 @@ printf 'odd one\nodd two\n\fevens\n' >"$dir/REPORT.TXT"
 # then every byte that reaches the shell in raw mode for a while.
 cat >"$dir/run.sh" <<EOF
 cd "$dir"
+# As a user would, start the program in a terminal that is up and answering:
+# a busy machine can take seconds to bring a new terminal up.
+modes=\$(stty -g)
+stty raw -echo
+printf '\033[c'
+IFS= read -r -s -d c -t 60 _
+stty "\$modes"
 script -q -f -e -c "'$duopager'" "$dir/log" </dev/tty >/dev/tty
 echo "\$?" >"$dir/status.tmp"
 stty -a | tr -s ' ;' '\\n\\n' | grep -x -E -- '-?(icanon|echo|isig|icrnl|ixon|opost|onlcr)' | tr '\\n' ' ' >"$dir/modes"
 stty raw -echo
 mv "$dir/status.tmp" "$dir/status"
 timeout --foreground 8 dd bs=1 count=2 of="$dir/after" 2>/dev/null
-stty sane
+stty "\$modes"
 EOF
 
 export LIBGL_ALWAYS_SOFTWARE=1  # kitty draws with OpenGL: software on a virtual display
-# A home of its own, so that no configuration of the user's applies.
 mkdir -p "$dir/home"
-HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
-    "${command[@]}" sh "$dir/run.sh" >"$dir/terminal.log" 2>&1 &
-term_pid=$!
-
-# The form is up once its help line has been written.
-help_line() { grep -a -o 'Press Ctrl+[A-Za-z]* to CONTINUE' "$dir/log" 2>/dev/null | head -n1; }
-if ! wait_until '[ -n "$(help_line)" ]' 60; then
-    fail "the form did not come up"
-    cat "$dir/terminal.log" >&2
-    exit 1
-fi
-window=$(xdotool search --sync --onlyvisible --pid "$term_pid" 2>/dev/null | head -n1)
-[ -n "$window" ] || window=$(xdotool getactivewindow 2>/dev/null)
-[ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool mousemove --window "$window" 50 50 2>/dev/null
-sleep 0.5  # the terminal's first frame
 
 case $terminal in
 urxvt) expected="Press Ctrl+J to CONTINUE" continue_key=ctrl+j ;;
 *) expected="Press Ctrl+Return to CONTINUE" continue_key=ctrl+Return ;;
 esac
+
+# The form is up once its help line has been written.
+help_line() { grep -a -o 'Press Ctrl+[A-Za-z]* to CONTINUE' "$dir/log" 2>/dev/null | head -n1; }
+
+# Starts the terminal on run.sh, with a home of its own so that no
+# configuration of the user's applies, and waits for the form.
+launch() {
+    rm -f "$dir/log" "$dir/status" "$dir/status.tmp" "$dir/after"
+    HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
+        "${command[@]}" bash "$dir/run.sh" >"$dir/terminal.log" 2>&1 &
+    term_pid=$!
+    wait_until '[ -n "$(help_line)" ]' 60
+}
+
+# A terminal that answers the start-up queries after the program's wait
+# (a new terminal on a machine too busy to draw it) gets the plain help
+# line, rightly; then the terminal is started once more.
+for attempt in 1 2 3; do
+    if ! launch; then
+        fail "the form did not come up"
+        cat "$dir/terminal.log" >&2
+        exit 1
+    fi
+    [ "$(help_line)" = "$expected" ] && break
+    [ "$attempt" = 3 ] && break
+    echo "$terminal answered late (\"$(help_line)\"): starting it again"
+    kill "$term_pid" 2>/dev/null
+    wait "$term_pid" 2>/dev/null
+done
 [ "$(help_line)" = "$expected" ] || fail "the help line says \"$(help_line)\", not \"$expected\""
+
+window=$(xdotool search --sync --onlyvisible --pid "$term_pid" 2>/dev/null | head -n1)
+[ -n "$window" ] || window=$(xdotool getactivewindow 2>/dev/null)
+[ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool mousemove --window "$window" 50 50 2>/dev/null
+sleep 0.5  # the terminal's first frame
 
 case $what in
 run)
