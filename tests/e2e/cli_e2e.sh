@@ -24,30 +24,16 @@ help="Press Esc to QUIT.   Press Ctrl+J to CONTINUE"
 dir=$(tmux_dir)
 export LC_ALL=C.UTF-8  # a UTF-8 terminal, for tmux and the program alike
 
-# Starts the program with the arguments given, in the test's folder; the
-# shell around it writes the exit status to the file "status".
+# Starts the program with the arguments given, in the test's folder.
 start() {
     local args="" a
     for a in "$@"; do args+=" '$a'"; done
-    rm -f "$dir/status"
-    tmux_start "'$duopager'$args; echo \$? >status; sleep 60"
+    tmux_run_program "'$duopager'$args"
     tmux_wait_for "$help" || tmux_fail "the form did not come up"
 }
 
 # The program has ended with status 0.
-expect_clean_end() {
-    local tries=200
-    while [ ! -s "$dir/status" ] && [ "$tries" -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    if [ ! -s "$dir/status" ]; then
-        tmux_fail "the program did not end"
-        tmux_screen >&2
-    elif [ "$(cat "$dir/status")" != 0 ]; then
-        tmux_fail "exit status $(cat "$dir/status"), not 0"
-    fi
-}
+expect_clean_end() { tmux_expect_status 0 20; }
 
 # The page files of SOURCE (a path from the test's folder, or absolute)
 # hold the bytes of the files EXPECTED.odd and EXPECTED.evn.  Looked at from
@@ -137,8 +123,7 @@ case $what in
         [ ${#name} = 60 ] || tmux_fail "the name is ${#name} characters long"
         mkdir "$dir/work"
         (cd "$dir/work" && make_source "$name")
-        rm -f "$dir/status"
-        tmux_start "cd work && '$duopager'; echo \$? >../status; sleep 60"
+        tmux_run_program "cd work && '$duopager'"
         tmux_wait_for "$help" || tmux_fail "the form did not come up"
         tmux_text "$name"
         # The field shows the end of the name, the cursor just past it.
@@ -173,8 +158,7 @@ case $what in
         ;;
     home)
         make_source "$dir/home/x.txt"
-        rm -f "$dir/status"
-        tmux_start "HOME='$dir/home' '$duopager'; echo \$? >status; sleep 60"
+        tmux_run_program "HOME='$dir/home' '$duopager'"
         tmux_wait_for "$help" || tmux_fail "the form did not come up"
         type_and_run "~/x.txt"
         expect_same "home/x.txt" "$dir/expected"

@@ -13,7 +13,6 @@ program=$1
 signal=$2
 when=$3
 
-tmux_start "sleep 600"  # the server and its folder; the program's pane comes below
 dir=$(tmux_dir)
 cd "$dir" || exit 1
 
@@ -30,15 +29,8 @@ else
 fi
 before=$(stat -c '%s %Y %Z' SRC.TXT)
 
-# The pane runs the program, then shows its exit status and the tty modes.
-{
-    echo "sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$program\"'"
-    echo 'echo "status=$?"'
-    tmux_modes_line
-    echo 'echo ended'
-    echo 'sleep 60'  # keeps the pane alive while it is read
-} >run.sh
-tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "sh $dir/run.sh"
+# The pane runs the program with its pid in the file "pid".
+tmux_run_program "sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$program\"'"
 
 tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
 if [ "$when" = run ]; then
@@ -57,9 +49,7 @@ pid=$(cat "$dir/pid")
 kill -"$signal" "$pid"
 
 status=$((128 + $(kill -l "$signal")))
-tmux_wait_for "ended" 20 || tmux_fail "the program did not end after SIG$signal"
-tmux_screen | grep -qx "status=$status" ||
-    tmux_fail "the exit status is not $status: $(tmux_screen | grep status=)"
+tmux_expect_status "$status" 20
 tmux_check_restored
 
 [ "$(stat -c '%s %Y %Z' SRC.TXT)" = "$before" ] || tmux_fail "the source was changed"

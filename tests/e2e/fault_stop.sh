@@ -26,7 +26,6 @@ program=$1
 case=$2
 signal=${3:-}
 
-tmux_start "sleep 600"  # the server and its folder; the program's pane comes below
 dir=$(tmux_dir)
 cd "$dir" || exit 1
 helpers=()
@@ -57,17 +56,10 @@ case $case in
         ;;
 esac
 
-# The pane runs the program, then shows its exit status and the tty modes.
-{
-    echo 'ulimit -f 65536'  # KiB: what a run that went wrong could write
-    echo 'ulimit -c 0'
-    echo "sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$program\" $options SRC.TXT'"
-    echo 'echo "status=$?"'
-    tmux_modes_line
-    echo 'echo ended'
-    echo 'sleep 60'  # keeps the pane alive while it is read
-} >run.sh
-tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "bash $dir/run.sh"
+# The pane runs the program under a file size limit (KiB: what a run that
+# went wrong could write), with no core file, its pid in the file "pid".
+tmux_run_program 'ulimit -f 65536' 'ulimit -c 0' \
+    "sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$program\" $options SRC.TXT'"
 
 tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
 pid=$(cat "$dir/pid")
@@ -84,10 +76,7 @@ if [ "$case" = zero-limit ]; then
     [ "$read" -lt $((256 << 20)) ] || tmux_fail "reading went on after the failed write: $read bytes"
     open_files | grep -q -e /dev/zero -e 'SRC\.' && tmux_fail "files still open: $(open_files)"
     tmux_keys Escape
-    status=0
-    tmux_wait_for "ended" 5 || tmux_fail "the program did not end"
-    tmux_screen | grep -qx "status=$status" ||
-        tmux_fail "the exit status is not $status: $(tmux_screen | grep status=)"
+    tmux_expect_status 0 5
     tmux_check_restored --no-keypad
     [ "$TMUX_FAILURES" -eq 0 ] || { tmux_screen >&2; exit 1; }
     echo "$case: ok"
@@ -119,9 +108,7 @@ else
     status=$((128 + $(kill -l "$signal")))
 fi
 
-tmux_wait_for "ended" 5 || tmux_fail "the program did not end"
-tmux_screen | grep -qx "status=$status" ||
-    tmux_fail "the exit status is not $status: $(tmux_screen | grep status=)"
+tmux_expect_status "$status" 5
 tmux_check_restored
 
 [ "$TMUX_FAILURES" -eq 0 ] || { tmux_screen >&2; exit 1; }

@@ -14,7 +14,6 @@ tmux_require
 program=$1
 case=$2
 
-tmux_start "sleep 600"  # the server and its folder; the program's pane comes below
 dir=$(tmux_dir)
 cd "$dir" || exit 1
 
@@ -32,16 +31,7 @@ else
     head -c 1 SRC.odd >/dev/null &  # reads once and goes
 fi
 
-# The pane runs the program, then shows its exit status and the tty modes.
-{
-    echo "$limit"
-    echo "\"$program\""
-    echo 'echo "status=$?"'
-    tmux_modes_line
-    echo 'echo ended'
-    echo 'sleep 60'  # keeps the pane alive while it is read
-} >run.sh
-tmux -L "$TMUX_SOCKET" respawn-pane -k -c "$dir" "bash $dir/run.sh"
+tmux_run_program "$limit" "\"$program\""
 
 tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
 tmux_text "SRC.TXT"
@@ -49,8 +39,7 @@ tmux_keys C-j
 tmux_wait_for "$message" 20 || tmux_fail "the write error was not reported"
 tmux_wait_for "Source File" || tmux_fail "the form is not back"
 tmux_keys Escape
-tmux_wait_for "ended" 20 || tmux_fail "the program did not end after Esc"
-tmux_screen | grep -qx "status=0" || tmux_fail "the exit status is not 0: $(tmux_screen | grep status=)"
+tmux_expect_status 0 20
 tmux_check_restored --no-keypad
 cmp -s SRC.TXT SRC.copy || tmux_fail "the source was changed"
 

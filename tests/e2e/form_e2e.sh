@@ -18,30 +18,15 @@ duopager=$(realpath "$1")
 what=$2
 help="Press Esc to QUIT.   Press Ctrl+J to CONTINUE"
 
-# Starts the program in the test's folder, with SOURCE_BYTES as SRC.TXT.  The
-# shell around it writes the exit status to the file "status" there: tmux
-# 3.3a may leave a pane's command unreaped under load, so the pane's own
-# exit status is not to be relied on.
+# Starts the program in the test's folder, with SOURCE_BYTES as SRC.TXT.
 start() {
-    tmux_start "'$duopager'; echo \$? >status"
+    tmux_run_program "'$duopager'"
     printf "$1" >"$(tmux_dir)/SRC.TXT"
     tmux_wait_for "$help" || tmux_fail "the form did not come up"
 }
 
 # The program has ended with status 0.
-expect_clean_end() {
-    local file="$(tmux_dir)/status" tries=200
-    while [ ! -s "$file" ] && [ "$tries" -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    if [ ! -s "$file" ]; then
-        tmux_fail "the program did not end"
-        tmux_screen >&2
-    elif [ "$(cat "$file")" != 0 ]; then
-        tmux_fail "exit status $(cat "$file"), not 0"
-    fi
-}
+expect_clean_end() { tmux_expect_status 0 20; }
 
 # The page file NAME holds exactly the bytes EXPECTED (a printf format).
 expect_file() {

@@ -22,15 +22,6 @@ what=$2
 dir=$(tmux_dir)
 form="Press Esc to QUIT."
 
-# A script that runs the program, then prints its status and the tty modes,
-# and keeps the pane alive while it is read.
-cat >"$dir/run.sh" <<EOF
-"$duopager"
-echo "status=\$?"
-$(tmux_modes_line)
-sleep 60
-EOF
-
 # A script for the shell while the program is suspended or has ended: the
 # tty modes, and the first byte that Ctrl+Enter sends (an escape sequence
 # only while a key report mode is on).
@@ -72,7 +63,7 @@ case $what in
 alt)
     # Each key in a fresh pane, so that its own beep is seen.
     for key in M-Enter M-Tab; do
-        tmux_start "sh $dir/run.sh"
+        tmux_run_program "\"$duopager\""
         tmux_wait_for "$form" || { tmux_fail "the form did not come up"; continue; }
         tmux_text "X"
         tmux_wait_for "Source File        :X" || continue
@@ -88,7 +79,7 @@ alt)
 escflood)
     # A generous Esc delay, so that a pause of the busy machine inside the
     # paste cannot turn an Esc of it into one on its own.
-    tmux_start "ESCDELAY=500 sh $dir/run.sh"
+    tmux_run_program "ESCDELAY=500 \"$duopager\""
     tmux_wait_for "$form" || tmux_fail "the form did not come up"
     head -c 300000 /dev/zero | tr '\0' '\033' >"$dir/escs"
     tmux -L "$TMUX_SOCKET" load-buffer "$dir/escs"
@@ -99,7 +90,7 @@ escflood)
     tmux_keys Escape
     tmux_wait_for "status=0" || tmux_fail "Esc did not end the program" ;;
 ctrlc)
-    tmux_start "sh $dir/run.sh"
+    tmux_run_program "\"$duopager\""
     tmux_wait_for "$form" || tmux_fail "the form did not come up"
     tmux_text "SRC"
     tmux_keys C-c
@@ -107,8 +98,7 @@ ctrlc)
     tmux_check_restored
     # During a run: a source that never ends (its endless line dropped).
     ln -s /dev/zero "$dir/ZERO.TXT"
-    sed -i "s|^\"$duopager\"\$|\"$duopager\" --header-lines=-1 ZERO.TXT|" "$dir/run.sh"
-    tmux_start "sh $dir/run.sh"
+    tmux_run_program "\"$duopager\" --header-lines=-1 ZERO.TXT"
     tmux_wait_for "$form" || tmux_fail "the form did not come up"
     tmux_keys C-j
     sleep 1

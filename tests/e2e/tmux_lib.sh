@@ -50,6 +50,16 @@
 #                              Each check that fails is a tmux_fail
 #   tmux_modes_line            the shell command that prints that "modes: ..."
 #                              line, for the script a pane runs after its program
+#   tmux_run_program LINE...   tmux_start with a pane that runs the shell lines
+#                              LINE... (bash, in the test's folder, from the
+#                              file run.sh there), then prints "status=N" (the
+#                              exit status of the last line), the modes line
+#                              and "ended", and keeps the pane alive 60 s while
+#                              it is read
+#   tmux_expect_status N [SECS]
+#                              after tmux_run_program: the pane shows "ended"
+#                              within SECS (default 20) and its line
+#                              "status=N"; a check that fails is a tmux_fail
 
 TMUX_SOCKET=""
 TMUX_FAILURES=0
@@ -172,6 +182,23 @@ tmux_modes_line() {
     local pattern
     pattern=$(echo "$TMUX_COOKED_MODES" | tr ' ' '|')
     echo "echo \"modes: \$(stty -a | tr -s ' ;' '\\n\\n' | grep -x -E -- '-?($pattern)' | tr '\\n' ' ')\""
+}
+
+tmux_run_program() {
+    {
+        printf '%s\n' "$@"
+        echo 'echo "status=$?"'
+        tmux_modes_line
+        echo 'echo ended'
+        echo 'sleep 60'  # keeps the pane alive while it is read
+    } >"$TMUX_DIR/run.sh"
+    tmux_start "bash '$TMUX_DIR/run.sh'"
+}
+
+tmux_expect_status() {
+    tmux_wait_for "ended" "${2:-20}" || { tmux_fail "the program did not end"; return; }
+    tmux_screen | grep -qx "status=$1" ||
+        tmux_fail "the exit status is not $1: $(tmux_screen | grep status=)"
 }
 
 tmux_check_restored() {
