@@ -31,6 +31,7 @@ else
     head -c 1 SRC.odd >/dev/null &  # reads once and goes
 fi
 
+# The pane runs the program under the limit, if any.
 tmux_run_program "$limit" "\"$program\""
 
 tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
