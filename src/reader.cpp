@@ -35,8 +35,8 @@ int code_of(int c) { return c == kFf ? kFormFeed : c == kLf ? kLineFeed : kEndOf
 // the form does not allow, go through get_line.
 constexpr std::size_t kMaxBulkIndent = 4096;
 
-// copy_lines() first finds every CR, LF, FF and Ctrl+Z of a window of the
-// block in one pass, then walks from line to line over their positions:
+// copy_lines() first finds every CR, LF, FF, Ctrl+Z and TAB of a window of
+// the block in one pass, then walks from line to line over their positions:
 // finding the next line's end then waits on nothing but a table read.
 // The read-ahead finds them for the whole block (see marks.h), else
 // copy_lines() does, a window at a time.
@@ -161,22 +161,38 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
             k = 0;
             if (w.count == 0) break;  // the line goes on past the window
         }
-        // The line ends at its first control byte: LF, or CR right before LF.
-        const char* const q = w.start + marks[k];
+        // The line ends at its first control byte: LF, or CR right before
+        // LF.  The TABs before it are passed over and noted.
+        std::size_t at = k;
+        const char* q = w.start + marks[at];
+        while (*q == kTab && ++at < w.count) q = w.start + marks[at];
+        if (*q == kTab) {
+            // The line goes on past the marks: a window of its own, from
+            // its start, unless it has one already.
+            if (w.start == p) break;
+            k = w.count;
+            continue;
+        }
+        const bool tabbed = at != k;
         const char* next;
         if (*q == kLf) {
             next = q + 1;
-            k += 1;
-        } else if (*q == kCr && k + 1 < w.count && marks[k + 1] == marks[k] + 1 && q[1] == kLf) {
+            k = at + 1;
+        } else if (*q == kCr && at + 1 < w.count && marks[at + 1] == marks[at] + 1 &&
+                   q[1] == kLf) {
             next = q + 2;
-            k += 2;
+            k = at + 2;
         } else {
             break;
         }
         const std::size_t length = static_cast<std::size_t>(q - p);
-        // A line has no more columns than bytes: only one with more bytes
-        // than the widest line's columns is counted.
-        if (blanks + length > widest) widest = std::max(widest, blanks + count_columns(p, length));
+        // A line with no TAB has no more columns than bytes: only one with
+        // more bytes than the widest line's columns is counted; a line with
+        // a TAB is laid out at its tab stops.  An empty line gets no blanks.
+        if (tabbed)
+            widest = std::max(widest, printed_width(blanks, p, length));
+        else if (blanks + length > widest && length > 0)
+            widest = std::max(widest, blanks + count_columns(p, length));
         const std::size_t need = blanks + length + kOverrun;
         if (static_cast<std::size_t>(stop - o) < need) {
             out.commit(o);
@@ -273,7 +289,9 @@ bool copy_stamped_line(PageFile& out, std::size_t column, const char* digits, st
     o[width + 1] = kLf;
     out.commit(o + width + 2);
     in.skip(static_cast<std::size_t>(next - p));
-    widest_line = std::max<std::uint64_t>(widest_line, width);
+    // A line with a TAB is laid out at its tab stops, as written.
+    const bool tabbed = std::memchr(p, kTab, length) != nullptr;
+    widest_line = std::max<std::uint64_t>(widest_line, tabbed ? printed_width(0, o, width) : width);
     return true;
 }
 
