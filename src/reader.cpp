@@ -161,37 +161,45 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
             k = 0;
             if (w.count == 0) break;  // the line goes on past the window
         }
-        // The line ends at its first control byte: LF, or CR right before
-        // LF.  The TABs before it are passed over and noted.
-        std::size_t at = k;
-        const char* q = w.start + marks[at];
-        while (*q == kTab && ++at < w.count) q = w.start + marks[at];
+        // The line ends at its first control byte: LF, or CR right before LF.
+        const char* q = w.start + marks[k];
         if (*q == kTab) {
-            // The line goes on past the marks: a window of its own, from
-            // its start, unless it has one already.
-            if (w.start == p) break;
-            k = w.count;
-            continue;
+            // A line with TABs, laid out at its tab stops up to the first
+            // mark after them.  Should the line not be ordinary after all,
+            // get_line() reads it, and it is written with what was laid
+            // out here at its start, so it is no narrower.
+            std::size_t at = k;
+            while (*q == kTab && ++at < w.count) q = w.start + marks[at];
+            if (*q == kTab) {
+                // The line goes on past the marks: a window of its own from
+                // its start, unless it has one already.
+                if (w.start == p) break;
+                k = w.count;
+                continue;
+            }
+            // Each TAB takes at most 7 columns more than its byte, and one
+            // at the end 1 more: only a line that may be wider is laid out.
+            const std::size_t length = static_cast<std::size_t>(q - p);
+            if (blanks + length + 7 * (at - k) + 1 > widest)
+                widest = std::max(widest, printed_width(blanks, p, length));
+            k = at;
         }
-        const bool tabbed = at != k;
         const char* next;
         if (*q == kLf) {
             next = q + 1;
-            k = at + 1;
-        } else if (*q == kCr && at + 1 < w.count && marks[at + 1] == marks[at] + 1 &&
-                   q[1] == kLf) {
+            k += 1;
+        } else if (*q == kCr && k + 1 < w.count && marks[k + 1] == marks[k] + 1 && q[1] == kLf) {
             next = q + 2;
-            k = at + 2;
+            k += 2;
         } else {
             break;
         }
         const std::size_t length = static_cast<std::size_t>(q - p);
-        // A line with no TAB has no more columns than bytes: only one with
-        // more bytes than the widest line's columns is counted; a line with
-        // a TAB is laid out at its tab stops.  An empty line gets no blanks.
-        if (tabbed)
-            widest = std::max(widest, printed_width(blanks, p, length));
-        else if (blanks + length > widest && length > 0)
+        // A line has no more columns than bytes: only one with more bytes
+        // than the widest line's columns is counted (a line with a TAB has
+        // been laid out already, and has no fewer columns than its
+        // characters).  An empty line gets no blanks.
+        if (blanks + length > widest && length > 0)
             widest = std::max(widest, blanks + count_columns(p, length));
         const std::size_t need = blanks + length + kOverrun;
         if (static_cast<std::size_t>(stop - o) < need) {
