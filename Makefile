@@ -57,7 +57,7 @@ BENCH_JOB ?= $(BENCH_BUILD)/duopager --batch --page-length=66 --odd-indent=4 --e
   --number-line=1 --odd-number-column=70 --even-number-column=2 --ignore-form-feeds=N \
   --form-feed-output=Y {}
 
-bench:
+bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DDUOPAGER_BENCH=ON -DDUOPAGER_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD)
 	mkdir -p $(BENCH_BUILD)/bench-data

@@ -18,19 +18,25 @@ struct Job {
     std::uint64_t order;  // when it was handed over, among all streams' jobs
 };
 
-// One page file's queue and the thread that writes it.  All but the atomics
-// is guarded by `lock`, but for the job at the head of the queue, which the
-// stream's thread reads while it writes.
+// A thread that writes the queues of the streams given to it.
+struct Worker {
+    int streams = 0;       // open streams it serves
+    bool running = false;  // the thread is up
+    bool leaving = false;  // the thread is to end once its queues are empty
+    pthread_t thread{};
+    worker::Bell work;     // rung for the thread: a job, or time to leave
+};
+
+// One page file's queue.  All but the atomics is guarded by `lock`, but for
+// the job at the head of the queue, which the stream's thread reads while it
+// writes.
 struct Stream {
     bool open = false;
     int fd = -1;
     Job queue[kQueue];
     int head = 0;
-    int count = 0;         // buffers handed over and not yet written
-    bool running = false;  // the thread is up
-    bool leaving = false;  // the thread is to end once the queue is empty
-    pthread_t thread{};
-    worker::Bell work;     // rung for the thread: a job, or time to leave
+    int count = 0;              // buffers handed over and not yet written
+    Worker* worker = nullptr;   // its thread; nullptr: the caller writes
     std::atomic<int> error{0};  // the first failed write's errno
     std::atomic<std::uint64_t> failed_at{0};
     std::atomic<bool> stopped{false};
@@ -40,6 +46,7 @@ alignas(64) char pool[kPool][kBufferSize];
 
 std::mutex lock;
 Stream streams[kStreams];
+Worker workers[kStreams];
 char* spare[kPool];
 int spare_count = 0;
 int open_count = 0;
@@ -62,23 +69,34 @@ void write_job(Stream& s, const Job& job) {
         s.stopped.store(true);
 }
 
+// The next job of the streams that `w` serves: the one handed over first.
+Stream* next_job(const Worker* w) {
+    Stream* next = nullptr;
+    for (Stream& s : streams)
+        if (s.open && s.worker == w && s.count > 0 &&
+            (!next || s.queue[s.head].order < next->queue[next->head].order))
+            next = &s;
+    return next;
+}
+
 void* writer_body(void* arg) {
-    Stream& s = *static_cast<Stream*>(arg);
+    Worker& w = *static_cast<Worker*>(arg);
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-        if (s.count == 0) {
-            if (s.leaving) break;
+        Stream* const s = next_job(&w);
+        if (!s) {
+            if (w.leaving) break;
             hold.unlock();
-            s.work.wait(-1);
+            w.work.wait(-1);
             hold.lock();
             continue;
         }
-        const Job job = s.queue[s.head];
+        const Job job = s->queue[s->head];
         hold.unlock();
-        write_job(s, job);
+        write_job(*s, job);
         hold.lock();
-        s.head = (s.head + 1) % kQueue;
-        --s.count;
+        s->head = (s->head + 1) % kQueue;
+        --s->count;
         spare[spare_count++] = job.data;
         progress.ring();
     }
@@ -94,23 +112,39 @@ void close_bells() {
     cancel.close();
 }
 
-// Starts the stream's thread; false leaves its writing to the caller.
-void start_thread(Stream& s) {
-    s.leaving = false;
-    s.running = progress.fd() >= 0 && worker::processors() >= kProcessors && s.work.open() &&
-                worker::start(s.thread, writer_body, &s);
-    if (!s.running) s.work.close();
+// Gives stream `n` a thread: one of its own where the processors allow a
+// thread for each page file beside the composer, else one that all streams
+// share; none where there is no processor to spare or no thread can start.
+void start_thread(int n) {
+    const int processors = worker::processors();
+    Stream& s = streams[n];
+    s.worker = nullptr;
+    if (progress.fd() < 0 || processors < kProcessors) return;
+    Worker& w = workers[processors >= kProcessorsEach ? n : 0];
+    if (!w.running) {
+        w.leaving = false;
+        w.running = w.work.open() && worker::start(w.thread, writer_body, &w);
+        if (!w.running) {
+            w.work.close();
+            return;
+        }
+    }
+    ++w.streams;
+    s.worker = &w;
 }
 
+// Ends the stream's use of its thread, and the thread with its last stream.
 void stop_thread(Stream& s, std::unique_lock<std::mutex>& hold) {
-    if (!s.running) return;
-    s.leaving = true;
-    s.work.ring();
+    Worker* const w = s.worker;
+    s.worker = nullptr;
+    if (!w || --w->streams > 0) return;
+    w->leaving = true;
+    w->work.ring();
     hold.unlock();
-    pthread_join(s.thread, nullptr);
+    pthread_join(w->thread, nullptr);
     hold.lock();
-    s.running = false;
-    s.work.close();
+    w->running = false;
+    w->work.close();
 }
 
 // Once a stop is requested, a write that has to wait (on a pipe or a
@@ -151,8 +185,8 @@ int open(int fd, char** buffer) {
     s.failed_at.store(0);
     s.stopped.store(false);
     ++open_count;
-    start_thread(s);
-    if (s.running) worker::make_cancellable(fd);
+    start_thread(n);
+    if (s.worker) worker::make_cancellable(fd);
     *buffer = spare[--spare_count];
     return n;
 }
@@ -162,7 +196,7 @@ char* hand_over(int stream, char* buffer, std::size_t size, StopHook stop) {
     if (size == 0 || s.error.load() != 0 || s.stopped.load()) return buffer;
     std::unique_lock<std::mutex> hold(lock);
     const std::uint64_t order = next_failure();
-    if (!s.running) {
+    if (!s.worker) {
         const int result = worker::write_all(s.fd, buffer, size, cancel, stop);
         if (result > 0)
             fail(s, result, order);
@@ -172,7 +206,7 @@ char* hand_over(int stream, char* buffer, std::size_t size, StopHook stop) {
     }
     s.queue[(s.head + s.count) % kQueue] = {buffer, size, order};
     ++s.count;
-    s.work.ring();
+    s.worker->work.ring();
     // A buffer is free whenever the stream's queue has room.
     wait_until(hold, stop, [&s] { return s.count < kQueue; });
     return spare[--spare_count];

@@ -1,18 +1,20 @@
 // The page files' writer: each page file has a thread of its own that
 // writes the full buffers handed to it, in the order they were handed over,
 // so that composing the next megabyte overlaps writing the last one, and the
-// two files are written side by side.
+// two files are written side by side; where the process has fewer than
+// kProcessorsEach processors, one thread writes both, buffer by buffer in
+// the order they were handed over.
 //
 // Buffers come from a small pool: a stream holds the one it fills, and at
 // most kQueue - 1 more wait or are being written while it fills it; the
-// composer waits only when the queue is full.  A stream's thread starts when
-// the stream is opened and is joined when it is closed.  It takes no
-// asynchronous signal, so a quit signal reaches the composing thread, whose
-// waits here ask the caller's stop hook every worker::kStopLookMs: once it
-// says so, a write that waits on a pipe or a terminal is given up, and its
-// stream drops all it is given from then on, so no wait lasts; writes that
-// need no wait go on, so what was composed before the stop reaches its
-// file.  Where the process has fewer than kProcessors processors, or no
+// composer waits only when the queue is full.  A thread starts when its
+// first stream is opened and is joined when its last one is closed.  It
+// takes no asynchronous signal, so a quit signal reaches the composing
+// thread, whose waits here ask the caller's stop hook every
+// worker::kStopLookMs: once it says so, a write that waits on a pipe or a
+// terminal is given up, and its stream drops all it is given from then on,
+// so no wait lasts; writes that need no wait go on, so what was composed
+// before the stop reaches its file.  Where the process has fewer than kProcessors processors, or no
 // thread can be started, each buffer is written by the caller when it is
 // handed over, asking the hook while a write waits.
 #pragma once
@@ -25,7 +27,8 @@ namespace duopager::writer {
 inline constexpr std::size_t kBufferSize = 1024 * 1024;
 inline constexpr int kStreams = 4;  // streams open at once
 inline constexpr int kQueue = 3;    // full buffers of a stream waiting or being written
-inline constexpr int kProcessors = 2;  // processors needed to write on a thread
+inline constexpr int kProcessors = 2;      // processors needed to write on a thread
+inline constexpr int kProcessorsEach = 4;  // ... for a thread per page file
 
 // Takes `fd` (which stays the caller's to close) and hands out the stream's
 // first empty buffer of kBufferSize bytes.  Returns the stream's number, or
