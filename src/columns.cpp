@@ -61,6 +61,42 @@ std::size_t skip_columns(const char* text, std::size_t size, std::uint64_t& colu
     return at;
 }
 
+void PrintedLine::lay_out(const char* text, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size) {
+#if defined(__SSE2__)
+        // ASCII with no TAB sixteen bytes at a time: one column each.
+        if (size - at >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8(kTab));
+            if (_mm_movemask_epi8(_mm_or_si128(v, tab)) == 0) {
+                at += 16;
+                column += 16;
+                tab_last = false;
+                continue;
+            }
+        }
+#endif
+        const char c = text[at];
+        if (c == kTab) {
+            column = (column / kTabStop + 1) * kTabStop;
+            tab_last = true;
+            ++at;
+            continue;
+        }
+        at += static_cast<unsigned char>(c) < 0x80 ? 1 : char_size(text + at, size - at);
+        ++column;
+        tab_last = false;
+    }
+}
+
+std::uint64_t printed_width(std::uint64_t blanks, const char* text, std::size_t size) {
+    PrintedLine line;
+    line.blanks(blanks);
+    line.lay_out(text, size);
+    return line.width();
+}
+
 std::size_t partial_tail(const char* text, std::size_t size) {
     for (std::size_t k = 1; k <= 3 && k <= size; ++k) {
         const unsigned char lead = static_cast<unsigned char>(text[size - k]);

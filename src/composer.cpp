@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "columns.h"
 #include "dosfile.h"
@@ -53,7 +54,7 @@ void note_width(std::uint64_t columns) { widest_line = std::max(widest_line, col
 
 // A line that carries nothing but the page number.
 void put_number_line(PageFile& out) {
-    put_pageno(out, "", 0, 0, true);
+    put_pageno(out, "", 0, 0, true, nullptr);
     out.put_eol();
     note_width(number_end());
 }
@@ -64,6 +65,7 @@ struct Writing {
     bool header_due = false;    // the page's header block waits for its first body line
     bool stamp = false;         // the line carries the page number
     std::uint64_t column = 0;   // columns of the line already written
+    PrintedLine printed;        // the pieces already written, as printed
 };
 Writing writing;
 
@@ -81,10 +83,12 @@ void write_header() {
 // Reader's spill: a piece of a line that is written.
 void write_piece(const char* text, std::size_t length) {
     write_header();
-    if (writing.stamp)
-        put_pageno(*writing.out, text, length, writing.column, false);
-    else
+    if (writing.stamp) {
+        put_pageno(*writing.out, text, length, writing.column, false, &writing.printed);
+    } else {
         writing.out->put(text, length);
+        writing.printed.lay_out(text, length);
+    }
     writing.column += count_columns(text, length);
 }
 
@@ -92,27 +96,35 @@ void write_piece(const char* text, std::size_t length) {
 void write_line(const Line& line) {
     write_header();
     PageFile& out = *writing.out;
-    std::uint64_t least = 0;
+    PrintedLine& printed = writing.printed;
     if (writing.stamp) {
-        put_pageno(out, line.text, line.length, writing.column, true);
-        least = number_end();
+        // The number line is laid out as written, digits included.
+        put_pageno(out, line.text, line.length, writing.column, true, &printed);
+        note_width(printed.width());
+    } else if (line.spilled() || std::memchr(line.text, kTab, line.length) != nullptr) {
+        out.put(line.text, line.length);
+        printed.lay_out(line.text, line.length);
+        note_width(printed.width());
     } else {
         out.put(line.text, line.length);
+        // A line with no TAB has no more columns than bytes: only a longer
+        // one is counted.
+        if (line.length > widest_line) note_width(count_columns(line.text, line.length));
     }
     out.put_eol();
-    // A line has no more columns than bytes: only a longer one is counted.
-    if (line.spilled() || line.length > widest_line)
-        note_width(writing.column + count_columns(line.text, line.length));
-    note_width(least);
 }
 
 }  // namespace
 
 void put_pageno(PageFile& out, const char* text, std::size_t length, std::uint64_t column,
-                bool last) {
+                bool last, PrintedLine* printed) {
+    const auto put = [&](const char* data, std::size_t size) {
+        out.put(data, size);
+        if (printed) printed->lay_out(data, size);
+    };
     const int col = number_column();
     if (col <= 0) {
-        out.put(text, length);
+        put(text, length);
         return;
     }
     const Digits& number = page_digits();
@@ -126,18 +138,21 @@ void put_pageno(PageFile& out, const char* text, std::size_t length, std::uint64
     std::uint64_t left = from - std::min(column, from);
     const std::size_t at = skip_columns(text, length, left);
     std::uint64_t c = std::max(column, from) - left;
-    out.put(text, at);
+    put(text, at);
     const std::uint64_t first = c;
     left = to - std::min(c, to);
     const std::size_t past = at + skip_columns(text + at, length - at, left);
     c = std::max(c, to) - left;
-    if (c > first) out.put(digits + (first - from), c - first);
-    out.put(text + past, length - past);
+    if (c > first) put(digits + (first - from), c - first);
+    put(text + past, length - past);
 
     if (last && c < to) {
-        if (c < from) out.put_blanks(from - c);
+        if (c < from) {
+            out.put_blanks(from - c);
+            if (printed) printed->blanks(from - c);
+        }
         const std::uint64_t start = std::max(c, from) - from;
-        out.put(digits + start, to - from - start);
+        put(digits + start, to - from - start);
     }
 }
 
@@ -146,7 +161,7 @@ int copy_page() {
     // The header block is written with the first body line, or when the
     // page ends otherwise than by the end of the input: a last page that
     // would hold nothing but its header is not written.
-    writing = {&out, header_lines > 0, false, 0};
+    writing = {&out, header_lines > 0, false, 0, {}};
     const std::int64_t body_start = std::max<std::int64_t>(1, std::int64_t{header_lines} + 1);
     std::int64_t i = body_start;
 
@@ -187,6 +202,7 @@ int copy_page() {
         line.spill = dropped ? nullptr : write_piece;
         writing.stamp = i == page_no_line;
         writing.column = 0;
+        writing.printed = {};
 
         status = get_line(line);
         if (status == kLineFeed || line.length > 0 || line.spilled()) {

@@ -9,6 +9,7 @@
 namespace duopager {
 
 class PageFile;
+struct PrintedLine;
 
 // Writes the page numbered `page` and returns 0 when the input has ended
 // (no page follows) or 1 when another page may follow.  A page that would
@@ -21,8 +22,9 @@ int copy_page();
 // over the columns from its own (odd_col or even_col; 0 means no number).
 // The piece must end between two characters.  `last`: the piece ends the
 // line, and a line with fewer columns than the column plus the digits is
-// extended with blanks to hold the number.
+// extended with blanks to hold the number.  What is written is also laid
+// out on `printed` (columns.h), when given.
 void put_pageno(PageFile& out, const char* text, std::size_t length, std::uint64_t column,
-                bool last);
+                bool last, PrintedLine* printed);
 
 }  // namespace duopager

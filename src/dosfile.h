@@ -81,7 +81,7 @@ public:
     // blocks of all streams of the process, so a stream made anew where an
     // old one stood is never taken for it.
     std::uint64_t block_number() const { return block_; }
-    // The control bytes (CR, LF, FF, Ctrl+Z) of the current block's first
+    // The control bytes (CR, LF, FF, Ctrl+Z) and TABs of the block's first
     // `covered` bytes, as found ahead of time (see marks.h): `count` offsets
     // from `start`, the block's first byte.  Nothing covered when they were
     // not found ahead.

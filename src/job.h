@@ -36,8 +36,9 @@ extern PageFile* out_ptr;   // even pages ("evn")
 extern PageFile* odd_ptr;   // odd pages ("odd")
 extern PageFile* outptr;    // the file of the page being composed
 
-// Columns (columns.h) of the widest line written so far in the run; the
-// print options choose the characters per inch by it.
+// Columns of the widest line written so far in the run, as the print
+// system lays it out with its TABs at tab stops (PrintedLine, columns.h);
+// the print options choose the characters per inch by it.
 extern std::uint64_t widest_line;
 
 void reset_job();

@@ -1,9 +1,13 @@
 #include "marks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
 
+#include "columns.h"
 #include "controls.h"
 
 namespace duopager {
@@ -18,14 +22,27 @@ int bit_count(std::uint64_t x) {
     return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
-// One bit per control byte of the kMarkScan bytes at `s`, and the bits set.
+// One bit per marked byte (a control byte or a TAB) of the kMarkScan bytes
+// at `s`, and the bits set.
 struct Narrow {
+    static std::uint32_t quarter(const char* s) {
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const std::uint32_t tabs =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kTab))));
+        return control_mask(s) | tabs;
+#else
+        std::uint32_t mask = control_mask(s);
+        for (int k = 0; k < kControlStep; ++k) mask |= std::uint32_t{s[k] == kTab} << k;
+        return mask;
+#endif
+    }
     static std::uint64_t scan(const char* s) {
         static_assert(kMarkScan == 4 * kControlStep);
         constexpr int k = kControlStep;
-        return std::uint64_t{control_mask(s)} | std::uint64_t{control_mask(s + k)} << k |
-               std::uint64_t{control_mask(s + 2 * k)} << 2 * k |
-               std::uint64_t{control_mask(s + 3 * k)} << 3 * k;
+        return std::uint64_t{quarter(s)} | std::uint64_t{quarter(s + k)} << k |
+               std::uint64_t{quarter(s + 2 * k)} << 2 * k |
+               std::uint64_t{quarter(s + 3 * k)} << 3 * k;
     }
     static int count(std::uint64_t mask) { return bit_count(mask); }
 };
@@ -34,13 +51,19 @@ struct Narrow {
 #define DUOPAGER_WIDE 1
 #define DUOPAGER_WIDE_TARGET "avx2,popcnt,bmi"
 struct Wide {
+    // TAB, LF, FF and CR are 0x09, 0x0A, 0x0C and 0x0D: a table indexed by a
+    // byte's low four bits gives back the byte itself for those four and a
+    // value that no byte below 0x80 has (0xFF) for the others; a byte of
+    // 0x80 or more looks up 0, which it is not.  Ctrl+Z shares LF's low
+    // bits and is compared on its own.
     [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint32_t half(const char* s) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i table =
+            _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, kTab, kLf, -1, kFf, kCr, -1, -1,
+                             -1, -1, -1, -1, -1, -1, -1, -1, -1, kTab, kLf, -1, kFf, kCr, -1, -1);
         const __m256i hit =
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCr)),
-                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kLf))),
-                            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kFf)),
-                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCtrlZ))));
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v),
+                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCtrlZ)));
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
     }
     [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint64_t scan(const char* s) {

@@ -43,7 +43,7 @@ public:
     // given back.  size > 0: the data; 0: the end of the file; < 0: -errno
     // of a failed read, after which nothing more is read.  While it waits,
     // it asks `stop` every worker::kStopLookMs and returns kStopped once it
-    // says so.  The thread also finds the block's control bytes (marks.h)
+    // says so.  The thread also finds the block's marks (marks.h)
     // while the block is fresh in its cache: `marks` holds the offsets of
     // those among the first `marked` bytes, `mark_count` of them (0 bytes
     // marked where next() reads the block itself).

@@ -35,8 +35,8 @@ int code_of(int c) { return c == kFf ? kFormFeed : c == kLf ? kLineFeed : kEndOf
 // the form does not allow, go through get_line.
 constexpr std::size_t kMaxBulkIndent = 4096;
 
-// copy_lines() first finds every CR, LF, FF and Ctrl+Z of a window of the
-// block in one pass, then walks from line to line over their positions:
+// copy_lines() first finds every CR, LF, FF, Ctrl+Z and TAB of a window of
+// the block in one pass, then walks from line to line over their positions:
 // finding the next line's end then waits on nothing but a table read.
 // The read-ahead finds them for the whole block (see marks.h), else
 // copy_lines() does, a window at a time.
@@ -162,7 +162,28 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
             if (w.count == 0) break;  // the line goes on past the window
         }
         // The line ends at its first control byte: LF, or CR right before LF.
-        const char* const q = w.start + marks[k];
+        const char* q = w.start + marks[k];
+        if (*q == kTab) {
+            // A line with TABs, laid out at its tab stops up to the first
+            // mark after them.  Should the line not be ordinary after all,
+            // get_line() reads it, and it is written with what was laid
+            // out here at its start, so it is no narrower.
+            std::size_t at = k;
+            while (*q == kTab && ++at < w.count) q = w.start + marks[at];
+            if (*q == kTab) {
+                // The line goes on past the marks: a window of its own from
+                // its start, unless it has one already.
+                if (w.start == p) break;
+                k = w.count;
+                continue;
+            }
+            // Each TAB takes at most 7 columns more than its byte, and one
+            // at the end 1 more: only a line that may be wider is laid out.
+            const std::size_t length = static_cast<std::size_t>(q - p);
+            if (blanks + length + 7 * (at - k) + 1 > widest)
+                widest = std::max(widest, printed_width(blanks, p, length));
+            k = at;
+        }
         const char* next;
         if (*q == kLf) {
             next = q + 1;
@@ -175,8 +196,11 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
         }
         const std::size_t length = static_cast<std::size_t>(q - p);
         // A line has no more columns than bytes: only one with more bytes
-        // than the widest line's columns is counted.
-        if (blanks + length > widest) widest = std::max(widest, blanks + count_columns(p, length));
+        // than the widest line's columns is counted (a line with a TAB has
+        // been laid out already, and has no fewer columns than its
+        // characters).  An empty line gets no blanks.
+        if (blanks + length > widest && length > 0)
+            widest = std::max(widest, blanks + count_columns(p, length));
         const std::size_t need = blanks + length + kOverrun;
         if (static_cast<std::size_t>(stop - o) < need) {
             out.commit(o);
@@ -273,7 +297,9 @@ bool copy_stamped_line(PageFile& out, std::size_t column, const char* digits, st
     o[width + 1] = kLf;
     out.commit(o + width + 2);
     in.skip(static_cast<std::size_t>(next - p));
-    widest_line = std::max<std::uint64_t>(widest_line, width);
+    // A line with a TAB is laid out at its tab stops, as written.
+    const bool tabbed = std::memchr(p, kTab, length) != nullptr;
+    widest_line = std::max<std::uint64_t>(widest_line, tabbed ? printed_width(0, o, width) : width);
     return true;
 }
 

@@ -41,7 +41,7 @@ int get_line(Line& line);
 // current page's indentation and a CR LF line end, exactly as get_line and
 // writing the line would, until `max` lines are copied or the next line is
 // not ordinary; returns the number of lines copied and raises widest_line
-// to the columns of the widest of them.  An ordinary line ends
+// to the printed columns (job.h) of the widest of them.  An ordinary line ends
 // with LF or CR LF within the source block at hand, holds no other CR and
 // no FF or Ctrl+Z, and the page's indentation adds columns (or none).  The
 // source is left at the start of the first line not copied, for get_line.

@@ -195,7 +195,7 @@ TEST_F(ComposerTest, WidestLineInCharacters) {
         std::uint64_t widest;
     } const cases[] = {
         {"as read", 0, 0, 11}, {"indent added", 2, 0, 13}, {"indent cut", -1, 0, 10},
-        {"number line", 0, 70, 71},
+        {"number line after a TAB", 0, 70, 78},
     };
     for (const auto& c : cases) {
         reset_job();
@@ -203,6 +203,51 @@ TEST_F(ComposerTest, WidestLineInCharacters) {
         page_no_line = 3;
         odd_col = c.column;
         ASSERT_EQ(run("ab\nh\xc3\xa9llo w\xc3\xb6rld\n\tx\n"), kJobDone);
+        EXPECT_EQ(widest_line, c.widest) << c.name;
+    }
+}
+
+// The widest line as the print system lays it out: a TAB moves to the next
+// multiple of 8 from the written line's start, a line that ends with a TAB
+// needs one column more, whichever way the line was read and written.
+TEST_F(ComposerTest, WidestLineAtTabStops) {
+    const std::string e8 = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
+    const std::string long_text(70000, 'x');
+    struct {
+        const char* name;
+        std::string source;
+        int indent;
+        int number_line;
+        int column;
+        int header;
+        std::uint64_t widest;
+    } const cases[] = {
+        {"TAB at column 0", "\tx\n", 0, 0, 0, 0, 9},
+        {"TAB at column 7", "1234567\tx\n", 0, 0, 0, 0, 9},
+        {"TAB at column 8", "12345678\tx\n", 0, 0, 0, 0, 17},
+        {"two TABs", "\t\tx\n", 0, 0, 0, 0, 17},
+        {"indentation blanks count", "ab\tx\n", 6, 0, 0, 0, 17},
+        {"line ends with a TAB", "abc\t\n", 0, 0, 0, 0, 9},
+        {"UTF-8 character one column", e8 + "\tx\n", 0, 0, 0, 0, 17},
+        {"other byte one column", "\xff\xff\xff\xff\xff\xff\xff\xff\tx\n", 0, 0, 0, 0, 17},
+        {"short line, TAB, long line", "\t\t\t\t\t\tx\nabcdefghijklmnop\n", 0, 0, 0, 0, 49},
+        {"lone CR dropped", "abcd\refgh\tx\n", 0, 0, 0, 0, 17},
+        {"cut counts tab_val", "\tabc\tx\n", -2, 0, 0, 0, 9},
+        {"first line under a header", "12345678\tx\n", 0, 0, 0, 1, 17},
+        {"number after a TAB", "\tx\n", 0, 1, 20, 0, 28},
+        {"number after a TAB, UTF-8", "\t\xc3\xa9\n", 0, 1, 20, 0, 28},
+        {"number over a TAB", "a\tb\n", 0, 1, 1, 0, 3},
+        {"TAB past the line buffer", long_text + "\ty\n", 0, 0, 0, 0, 70009},
+        {"TAB before the line buffer", "\t" + long_text + "\n", 0, 0, 0, 0, 70008},
+    };
+    for (const auto& c : cases) {
+        reset_job();
+        tab_val = 4;
+        odd_indent = c.indent;
+        page_no_line = c.number_line;
+        odd_col = c.column;
+        header_lines = c.header;
+        ASSERT_EQ(run(c.source), kJobDone) << c.name;
         EXPECT_EQ(widest_line, c.widest) << c.name;
     }
 }

@@ -1,11 +1,14 @@
 // The line reader: DOS text rules, terminators and indentation.
 #include <fcntl.h>
+#include <sched.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "columns.h"
 #include "dosfile.h"
+#include "driver.h"
 #include "fixture.h"
 #include "reader.h"
 
@@ -107,6 +110,62 @@ TEST_F(ReaderTest, LinesAcrossBlocksStayWhole) {
     expected.emplace_back("", -1);
     const Lines got = read_all(input, 0);
     EXPECT_EQ(got, expected);
+}
+
+// Ordinary lines are copied in bulk over the marks of their line ends and
+// TABs; a line whose TABs and end fall on either side of where the marks
+// found at once end (a scan window, a read block), or that is longer than a
+// window, is still measured at its tab stops.  With one processor the
+// reader finds the marks itself, a window at a time.
+TEST_F(ReaderTest, CopiedLinesMeasuredAtTabStops) {
+    const std::size_t window = 16 * 1024;
+    const std::size_t block = SourceFile::kBlock;
+    std::string tabbed = "ab";
+    for (int k = 0; k < 10; ++k) tabbed += '\t';
+    tabbed += "z";  // 81 columns
+    std::string long_line;
+    for (int k = 0; k < 20000; ++k) long_line += "\tx";  // 160001 columns
+    struct {
+        const char* name;
+        std::size_t at;  // where the line starts
+        std::string line;
+        std::uint64_t widest;
+    } const cases[] = {
+        {"TABs across a window", window - 3, tabbed, 81},
+        {"TAB last before a window", window - 3, "ab\t" + std::string(60, 'y'), 68},
+        {"TABs across a block", block - 6, tabbed, 81},
+        {"TABs across the second block", 2 * block - 3, tabbed, 81},
+        {"line longer than a window", window + 500, long_line, 160001},
+    };
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    for (const bool one_processor : {false, true}) {
+        if (one_processor) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &all)) {
+                    CPU_SET(cpu, &one);
+                    break;
+                }
+            }
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        }
+        for (const auto& c : cases) {
+            // Lines of 59 columns up to the place, the case's line, more lines.
+            const std::string filler = std::string(59, 'x') + "\r\n";
+            std::string source;
+            while (source.size() + filler.size() <= c.at) source += filler;
+            source += std::string(c.at - source.size(), '\n');
+            source += c.line + "\r\n";
+            for (int k = 0; k < 1000; ++k) source += filler;
+            reset_job();
+            page_length = 60;
+            ASSERT_EQ(run(source), kJobDone) << c.name;
+            EXPECT_EQ(widest_line, c.widest) << c.name << (one_processor ? ", one processor" : "");
+        }
+    }
+    sched_setaffinity(0, sizeof all, &all);
 }
 
 // A quit request ends the input at the next block, even inside a line.

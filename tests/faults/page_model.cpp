@@ -34,11 +34,15 @@ std::size_t char_bytes(const std::string& s, std::size_t at) {
     return n;
 }
 
-// The characters of a line.
-std::size_t columns_of(const std::string& line) {
-    std::size_t columns = 0;
-    for (std::size_t at = 0; at < line.size(); at += char_bytes(line, at)) ++columns;
-    return columns;
+// The columns the paper needs for a written line to print on one line: the
+// print system's text filter moves a TAB to the next multiple of 8 (from
+// the line's start), a character or a byte takes one, and a TAB that ends
+// the line needs the column after its stop as well.
+std::size_t printed_width(const std::string& line) {
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < line.size(); at += char_bytes(line, at))
+        column = line[at] == '\t' ? column - column % 8 + 8 : column + 1;
+    return !line.empty() && line.back() == '\t' ? column + 1 : column;
 }
 
 // Where the character numbered `column` begins (the line's end if it has
@@ -139,7 +143,7 @@ private:
         line.replace(start, end - start, digits);
     }
 
-    void written(const std::string& line) { widest_ = std::max(widest_, columns_of(line)); }
+    void written(const std::string& line) { widest_ = std::max(widest_, printed_width(line)); }
 
     void number_line(std::string& out, std::int64_t page, bool odd) {
         std::string line;

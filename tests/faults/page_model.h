@@ -28,7 +28,7 @@ struct PageFiles {
     std::string odd;
     std::string even;
     std::int64_t last_page = 0;  // the page number of the composer's last call
-    std::size_t widest = 0;      // characters of the widest line written
+    std::size_t widest = 0;      // columns of the widest line written, as printed
 };
 
 // What a run over the raw source bytes must write to the two page files.

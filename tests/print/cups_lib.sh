@@ -145,7 +145,10 @@ cups_expected() {
         # A form feed ends the page; a page also ends after its lines.
         while ($bytes =~ /\G(?:(\f)|([^\r\n\f]*)\r\n)/gc) {
             if (defined $1) { $page++; $row = 0; next; }
-            (my $text = $2) =~ s/ +$//;
+            # A TAB prints as blanks up to the next multiple of 8 columns.
+            my $text = $2;
+            1 while $text =~ s/^([^\t]*)\t/$1 . " " x (8 - length($1) % 8)/e;
+            $text =~ s/ +$//;
             push @out, [$page, $row, $text] if $text ne "";
             if (++$row == $lines) { $page++; $row = 0; }
         }

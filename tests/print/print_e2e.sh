@@ -4,9 +4,10 @@
 #   pages        page files of numbered-line sources printed with the lp
 #                commands of the summary (66- and 60-line pages, header and
 #                footer lines, page numbers at column 70, A4 and Letter, a
-#                110-character line, the even pages last to first once):
-#                every printed page holds exactly its file page's lines, in
-#                their rows and columns, and no more
+#                110-character line, the even pages last to first once, a
+#                line of few characters made wide by its TABs): every
+#                printed page holds exactly its file page's lines, in their
+#                rows and columns, and no more
 #   sweep        page lengths from short to the longest that fits, on A4,
 #                Letter, Legal and A5: the odd file of each printed exactly
 #   batch-print  duopager --batch --print in a terminal: the odd file
@@ -18,17 +19,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/cups_lib.sh"
 
 # A source of N numbered lines "L0001 ..." with a 110-character line as
-# line WIDE (0: none) and a form feed after line FF (0: none).
+# line WIDE (0: none), a form feed after line FF (0: none) and, as line
+# TABBED (0: none), 15 characters that reach column 78 at the tab stops.
 numbered_source() {
-    local n=$1 wide=$2 ff=$3
+    local n=$1 wide=$2 ff=$3 tabbed=${4:-0}
     perl -e '
-        my ($n, $wide, $ff) = @ARGV;
+        my ($n, $wide, $ff, $tabbed) = @ARGV;
         for my $i (1 .. $n) {
             my $line = sprintf("L%04d %s", $i, "text " x ($i % 7));
             $line = sprintf("L%04d ", $i) . ("abcdefghij" x 11) if $i == $wide;
+            $line = sprintf("L%04d", $i) . ("\t" x 9) . "tabbed" if $i == $tabbed;
             $line = substr($line, 0, 110);
             print $line, ($i == $ff ? "\f" : "\n");
-        }' "$n" "$wide" "$ff"
+        }' "$n" "$wide" "$ff" "$tabbed"
 }
 
 # The value of -o NAME=VALUE in an lp command line.
@@ -55,13 +58,15 @@ print_and_check() {
 }
 
 # CASE PAPER LINES SOURCE-ARGS -- DUOPAGER-ARGS: a run, its summary's two
-# commands, both files printed and checked.
+# commands, both files printed and checked.  SOURCE-ARGS: N WIDE FF
+# [TABBED], as numbered_source takes them.
 print_case() {
-    local name=$1 paper=$2 lines=$3 n=$4 wide=$5 ff=$6
+    local name=$1 paper=$2 lines=$3 n=$4 wide=$5 ff=$6 tabbed=0
+    [ "$7" = -- ] || { tabbed=$7; shift; }
     shift 7
     local dir=$CUPS_DIR/$name
     mkdir -p "$dir"
-    numbered_source "$n" "$wide" "$ff" >"$dir/SRC.TXT"
+    numbered_source "$n" "$wide" "$ff" "$tabbed" >"$dir/SRC.TXT"
     (cd "$dir" && "$duopager" --batch --paper="$paper" --printer="$CUPS_QUEUE" "$@" SRC.TXT >summary) ||
         cups_fail "$name: duopager failed"
     grep -q "^To print on both sides (.*, $lines lines a side," "$dir/summary" ||
@@ -91,6 +96,11 @@ pages)
     print_case letter-60-wide letter 60 190 5 100 -- --page-length=56 --header-lines=2 \
         --footer-lines=2 --number-line=60 --odd-number-column=70 --even-number-column=70 \
         --odd-indent=4 --even-indent=-2
+    # 15 characters, 78 columns at the tab stops: more than A4 has at 10
+    # characters per inch (77), so a larger pitch prints it on one line.
+    print_case a4-tabbed a4 66 140 0 0 3 -- --page-length=66
+    grep -q "^  1\. lp .* -o cpi=12 " "$CUPS_DIR/a4-tabbed/summary" ||
+        cups_fail "a4-tabbed: cpi 12 wanted: $(cat "$CUPS_DIR/a4-tabbed/summary")"
     ;;
 sweep)
     for paper in a4 letter legal a5; do
