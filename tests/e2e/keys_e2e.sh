@@ -94,7 +94,7 @@ ctrlc)
     tmux_wait_for "$form" || tmux_fail "the form did not come up"
     tmux_text "SRC"
     tmux_keys C-c
-    tmux_wait_for "status=130" || tmux_fail "Ctrl+C did not end the program as SIGINT does"
+    tmux_expect_status 130  # Ctrl+C ends the program as SIGINT does
     tmux_check_restored
     # During a run: a source that never ends (its endless line dropped).
     ln -s /dev/zero "$dir/ZERO.TXT"
@@ -104,7 +104,7 @@ ctrlc)
     sleep 1
     tmux_screen | grep -q "status=" && tmux_fail "the run ended by itself"
     tmux_keys C-c
-    tmux_wait_for "status=130" || tmux_fail "Ctrl+C did not end the run as SIGINT does"
+    tmux_expect_status 130  # and ends a run as SIGINT does
     tmux_check_restored ;;
 suspend)
     start_shell
