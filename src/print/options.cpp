@@ -126,7 +126,7 @@ std::string warnings(const Layout& l, std::int64_t full_length, std::uint64_t wi
                 l.media + " (at most " + std::to_string(l.lines) + " lines at " + decimal(kMaxLpi) +
                 " lines per inch): each page runs over onto the next sheet side.\n";
     if (l.too_wide)
-        text += "Warning: lines of up to " + std::to_string(widest) + " characters do not fit on " +
+        text += "Warning: lines of up to " + std::to_string(widest) + " columns do not fit on " +
                 l.media + " (at most " + std::to_string(l.columns) + " at " + decimal(l.cpi) +
                 " characters per inch): they are cut at the right margin.\n";
     return text;
