@@ -79,6 +79,9 @@ Session run(const std::string& answer, const std::string& keys) {
         if (chosen) (void)!write(master, keys.data(), keys.size());
         read_until(master, r.output, "keys=", 20);
         read_until(master, r.output, "1071 ", 5);
+        // Read on until the program has closed the terminal: closing it
+        // first would hang it up while it still writes its last line.
+        read_until(master, r.output, std::string(1, 0), 20);
     }
     close(master);
     waitpid(pid, &r.status, 0);
