@@ -173,8 +173,8 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ahead, AheadTest,
-                         ::testing::Values(Case{"ReaderGoesWhileTheQueueIsFull", Then::kReaderGoes},
-                                           Case{"QuitWhileTheQueueIsFull", Then::kQuit}),
+                         ::testing::Values(Case{"ReaderGoesWhileFull", Then::kReaderGoes},
+                                           Case{"QuitWhileFull", Then::kQuit}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
