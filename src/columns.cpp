@@ -16,27 +16,11 @@ std::size_t char_size(const char* p, std::size_t size) {
 }
 
 std::uint64_t count_columns(const char* text, std::size_t size) {
-    std::uint64_t columns = 0;
-    std::size_t at = 0;
-    while (at < size) {
-#if defined(__SSE2__)
-        // ASCII sixteen bytes at a time: one column each.
-        if (size - at >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-            if (_mm_movemask_epi8(v) == 0) {
-                at += 16;
-                columns += 16;
-                continue;
-            }
-        }
-#endif
-        if (static_cast<unsigned char>(text[at]) < 0x80)
-            ++at;
-        else
-            at += char_size(text + at, size - at);
-        ++columns;
-    }
-    return columns;
+    // Skipping as many columns as there can be stops only at the end.
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    std::uint64_t left = kAll;
+    skip_columns(text, size, left);
+    return kAll - left;
 }
 
 std::size_t skip_columns(const char* text, std::size_t size, std::uint64_t& columns) {
