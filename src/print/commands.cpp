@@ -82,9 +82,8 @@ std::string turn_stack_text(const Job& job) {
     return text;
 }
 
-void write_instructions(const Job& job, const Paper& paper, std::FILE* out) {
+void write_instructions(const Job& job, const Layout& layout, std::FILE* out) {
     if (job.odd_pages == 0 && job.even_pages == 0) return;
-    const Layout layout = layout_for(job.full_length, job.widest, paper);
     std::fprintf(out, "\nTo print on both sides (%s, %d lines a side, %d columns):\n",
                  layout.media.c_str(), layout.lines, layout.columns);
     std::fputs(warnings(layout, job.full_length, job.widest).c_str(), out);

@@ -41,9 +41,9 @@ std::vector<std::string> lp_command(const Layout& layout, const std::string& fil
 // The command as the user types it into a shell: words quoted as needed.
 std::string shell_text(const std::vector<std::string>& words);
 
-// The print section of the summary: warnings, the two commands in order
-// and what to do between them.
-void write_instructions(const Job& job, const Paper& paper, std::FILE* out);
+// The print section of the summary for the job laid out as `layout`:
+// warnings, the two commands in order and what to do between them.
+void write_instructions(const Job& job, const Layout& layout, std::FILE* out);
 
 // What to do with the printed stack before the even file, as one sentence.
 std::string turn_stack_text(const Job& job);

@@ -34,7 +34,9 @@ int after_run(const RunRecord& record, std::FILE* out) {
         std::fflush(out);
         return request.print ? 1 : 0;
     }
-    write_instructions(job, paper, out);
+    // One layout for the commands that the summary shows and those --print sends.
+    const Layout layout = layout_for(job.full_length, job.widest, paper);
+    write_instructions(job, layout, out);
     std::fflush(out);
     if (!request.print) return 0;
 
@@ -43,7 +45,7 @@ int after_run(const RunRecord& record, std::FILE* out) {
         std::fprintf(stderr, "duopager: --print: no terminal to ask on between the two sides; nothing printed\n");
         return 1;
     }
-    const int status = print_job(job, paper, tty);
+    const int status = print_job(job, layout, tty);
     if (tty >= 0) ::close(tty);
     return status;
 }

@@ -153,8 +153,7 @@ bool ask(int tty, const std::string& question) {
     return false;
 }
 
-int print_job(const Job& job, const Paper& paper, int tty) {
-    const Layout layout = layout_for(job.full_length, job.widest, paper);
+int print_job(const Job& job, const Layout& layout, int tty) {
     std::fputs(warnings(layout, job.full_length, job.widest).c_str(), stderr);
     const auto send = [&](const std::string& file, bool even) {
         std::fflush(stdout);

@@ -23,9 +23,10 @@ std::string run_command(const std::vector<std::string>& words);
 // as Esc does.  The terminal's modes are put back before it returns.
 bool ask(int tty, const std::string& question);
 
-// Prints the finished run's two files on both sides, asking on `tty` in
-// between; returns the exit status: 0 when both are sent, 1 when lp failed
-// or the user stopped (the page files stay as they are).
-int print_job(const Job& job, const Paper& paper, int tty);
+// Prints the finished run's two files on both sides with the options of
+// `layout`, asking on `tty` in between; returns the exit status: 0 when both
+// are sent, 1 when lp failed or the user stopped (the page files stay as
+// they are).
+int print_job(const Job& job, const Layout& layout, int tty);
 
 }  // namespace duopager::print

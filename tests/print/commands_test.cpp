@@ -26,7 +26,7 @@ std::string instructions(const Job& job) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
-    write_instructions(job, kA4, out);
+    write_instructions(job, layout_for(job.full_length, job.widest, kA4), out);
     std::fclose(out);
     std::string s(text, size);
     std::free(text);
