@@ -8,10 +8,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "composer.h"
 #include "console/console.h"
+#include "console/millis.h"
 #include "dosfile.h"
 #include "form/form.h"
 #include "homedir.h"
@@ -45,12 +45,6 @@ struct Watch {
     long last_show = 0;
 };
 Watch watch;
-
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
 
 // A status-line message built from parts, cut to fit the line.
 void report(const char* what, const char* name, int error = 0) {
@@ -86,7 +80,7 @@ bool run_must_stop() {
         watch.stop = Stop::kError;
         return true;
     }
-    const long now = now_ms();
+    const long now = console::coarse_ms();
     if (now - watch.last_look >= kLookMs) {
         watch.last_look = now;
         if (stop_key_typed()) {
@@ -352,7 +346,7 @@ int run_job() {
     begin_record(record, "", "");
     if (console::quit_requested()) return kJobQuit;
     watch = Watch{};
-    watch.last_look = watch.last_show = now_ms() - kLookMs - kShowMs;
+    watch.last_look = watch.last_show = console::coarse_ms() - kLookMs - kShowMs;
     if (open_files() != 0) return console::quit_requested() ? kJobQuit : kJobFailed;
     begin_record(record, odd_name, even_name);
     const std::int64_t first = page;

@@ -5,9 +5,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "console/console.h"
+#include "console/millis.h"
 #include "console/utf8.h"
 
 namespace duopager {
@@ -25,12 +25,6 @@ StatusSink sink = StatusSink::kScreen;
 bool counter_allowed = false;
 int counter_shown = 0;
 long counter_written = -kCounterRefreshMs;
-
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
 
 // Blanks the counter's line so that the next text starts on a clean one.
 void clear_counter() {
@@ -99,7 +93,7 @@ void show_counter(std::int64_t page) {
         return;
     }
     if (!counter_allowed) return;
-    const long now = now_ms();
+    const long now = console::coarse_ms();
     if (now - counter_written < kCounterRefreshMs) return;
     counter_written = now;
     counter_shown = std::fprintf(stderr, "\r%s: %s  %04" PRId64, kProgram, kCounterText, page) - 1;

@@ -20,6 +20,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/millis.h"
 #include "console/tty.h"
 
 namespace console {
@@ -49,12 +50,6 @@ int curses_unit(void*) {
 
 keys::Decoder decoder{{curses_unit, nullptr}};
 long begun_at = -1;  // ms: when poll_key() first found a key begun, or -1
-
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
 
 void block_quit_signals(sigset_t* previous) {
     sigset_t quit;
@@ -148,7 +143,7 @@ int poll_key() {
         if (tty::suspend_requested()) tty::suspend();
         int key = keys::read_key(decoder);
         if (key == keys::kNothing && keys::pending(decoder)) {
-            const long now = now_ms();
+            const long now = monotonic_ms();
             if (begun_at < 0) begun_at = now;
             if (now - begun_at < kRestMs) return kNoKey;
             key = keys::expire(decoder);

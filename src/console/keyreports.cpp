@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "console/console.h"
+#include "console/millis.h"
 
 namespace console::reports {
 namespace {
@@ -72,12 +72,6 @@ long answer_at(const unsigned char* b, std::size_t n, Answers& a) {
     return 0;
 }
 
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
 }  // namespace
 
 const char* mode_on(const Answers& a) { return a.keyboard_protocol ? kProtocolOn : kOtherKeysOn; }
@@ -119,9 +113,9 @@ Answers ask(int in, int out, int wait_ms, unsigned char* typed, std::size_t room
     unsigned char keys[sizeof got];
     std::size_t have = 0;
     bool cut = false;
-    const long until = now_ms() + wait_ms;
+    const long until = monotonic_ms() + wait_ms;
     while (!answers.complete && have < sizeof got && !quit_requested()) {
-        const long remaining = until - now_ms();
+        const long remaining = until - monotonic_ms();
         if (remaining <= 0) break;
         pollfd p{in, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(remaining));

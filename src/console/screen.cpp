@@ -8,10 +8,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 
 #include "console/console.h"
+#include "console/millis.h"
 #include "console/tty.h"
 #include "console/utf8.h"
 
@@ -49,12 +49,6 @@ Screen s = [] {
     fresh.cells.fill({' ', kAttrNormal});
     return fresh;
 }();
-
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
 
 void touch_all() { s.dirty.fill(true); }
 
@@ -136,7 +130,7 @@ void put(char32_t ch) {
 }
 
 void refresh_if_due() {
-    if (s.live && now_ms() - s.last_refresh >= kRefreshMs) tty::update();
+    if (s.live && coarse_ms() - s.last_refresh >= kRefreshMs) tty::update();
 }
 
 }  // namespace
@@ -164,7 +158,7 @@ bool too_small() { return LINES < kRows || COLS < kColumns; }
 
 void update() {
     if (!s.live) return;
-    s.last_refresh = now_ms();
+    s.last_refresh = coarse_ms();
     if (too_small()) {
         show_notice();
     } else {
@@ -186,7 +180,7 @@ void update() {
     s.bells = 0;
 }
 
-void settled() { s.last_refresh = now_ms(); }
+void settled() { s.last_refresh = coarse_ms(); }
 
 void redraw() {
     clearok(curscr, TRUE);
