@@ -10,30 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/utf8.h"
+
 namespace duopager {
 
-// The bytes that the sequence starting with `lead` needs: 2 to 4 for a lead
-// byte of UTF-8, 1 for anything else.
-inline int sequence_size(unsigned char lead) {
-    if (lead < 0xC2 || lead > 0xF4) return 1;
-    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
-// Whether `byte` (an int, so that the end of the input can be passed in as
-// a negative value) is a valid byte number `index` (1 to 3) of a sequence
-// that starts with `lead`.  The second byte's range depends on the lead, so
-// that over-long forms, surrogates and values beyond U+10FFFF are refused.
-inline bool continues(unsigned char lead, int index, int byte) {
-    if (byte < 0x80 || byte > 0xBF) return false;
-    if (index > 1) return true;
-    switch (lead) {
-    case 0xE0: return byte >= 0xA0;
-    case 0xED: return byte <= 0x9F;
-    case 0xF0: return byte >= 0x90;
-    case 0xF4: return byte <= 0x8F;
-    default: return true;
-    }
-}
+// What a valid sequence is: the lead byte's size and the bytes that may
+// follow it, as the console counts characters too.
+using console::utf8::continues;
+using console::utf8::sequence_size;
 
 // The bytes of the character at `p`, with `size` bytes left (size >= 1).
 std::size_t char_size(const char* p, std::size_t size);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/utf8.h"
 
 namespace console::keys {
 namespace {
@@ -187,24 +188,12 @@ int stop_before(Decoder& d, int unit, int key) {
 // first of them (which rules out overlong forms, surrogates and code points
 // past U+10FFFF).  False for a byte that cannot lead.
 bool begin_utf8(Decoder& d, int lead) {
-    d.low = 0x80;
-    d.high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        d.more = 1;
-        d.code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        d.more = 2;
-        d.code = lead & 0x0F;
-        if (lead == 0xE0) d.low = 0xA0;
-        if (lead == 0xED) d.high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        d.more = 3;
-        d.code = lead & 0x07;
-        if (lead == 0xF0) d.low = 0x90;
-        if (lead == 0xF4) d.high = 0x8F;
-    } else {
-        return false;
-    }
+    if (lead > 0xFF) return false;
+    const int size = utf8::sequence_size(static_cast<unsigned char>(lead));
+    if (size == 1) return false;
+    d.more = size - 1;
+    d.code = lead & (0x7F >> size);
+    utf8::continuation_range(static_cast<unsigned char>(lead), 1, d.low, d.high);
     d.stage = Stage::kUtf8;
     return true;
 }

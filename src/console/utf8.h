@@ -14,33 +14,52 @@ constexpr bool printable(char32_t c) {
     return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF));
 }
 
+// The bytes that the sequence starting with `lead` needs: 2 to 4 for a lead
+// byte of UTF-8, 1 for anything else.
+constexpr int sequence_size(unsigned char lead) {
+    if (lead < 0xC2 || lead > 0xF4) return 1;
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The values [low, high] that byte number `index` (1 to 3) of a sequence
+// led by `lead` may take.  The second byte's range depends on the lead, so
+// that over-long forms, surrogates and values beyond U+10FFFF are refused.
+constexpr void continuation_range(unsigned char lead, int index, int& low, int& high) {
+    low = 0x80;
+    high = 0xBF;
+    if (index > 1) return;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+}
+
+// Whether `byte` (an int, so that the end of the input can be passed in as
+// a negative value) is a valid byte number `index` of a sequence led by `lead`.
+constexpr bool continues(unsigned char lead, int index, int byte) {
+    int low = 0, high = 0;
+    continuation_range(lead, index, low, high);
+    return byte >= low && byte <= high;
+}
+
 // The valid UTF-8 sequence at s (at most n bytes): its length (1 to 4) with
 // its code point in `c`, or 0 for bytes that are none (a stray continuation
 // byte, a sequence cut short, overlong or beyond U+10FFFF, a surrogate).
 constexpr int decode(const char* s, std::size_t n, char32_t& c) {
     if (n == 0) return 0;
     const unsigned char b = static_cast<unsigned char>(s[0]);
-    int len;
-    char32_t min;
     if (b < 0x80) {
         c = b;
         return 1;
-    } else if ((b & 0xE0) == 0xC0) {
-        len = 2, min = 0x80, c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        len = 3, min = 0x800, c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        len = 4, min = 0x10000, c = b & 0x07;
-    } else {
-        return 0;
     }
-    if (n < static_cast<std::size_t>(len)) return 0;
+    const int len = sequence_size(b);
+    if (len == 1 || n < static_cast<std::size_t>(len)) return 0;
+    c = b & (0x7F >> len);
     for (int i = 1; i < len; ++i) {
         const unsigned char k = static_cast<unsigned char>(s[i]);
-        if ((k & 0xC0) != 0x80) return 0;
+        if (!continues(b, i, k)) return 0;
         c = (c << 6) | (k & 0x3F);
     }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
     return len;
 }
 
