@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -92,7 +93,14 @@ struct Narrow {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define DUOPAGER_WIDE 1
-#define DUOPAGER_WIDE_TARGET "avx2,popcnt,bmi"
+// With prfchw, asking for the page buffer ahead (kPrefetch) takes its lines
+// for writing at once, rather than to read and then again to write.
+#define DUOPAGER_WIDE_TARGET "avx2,popcnt,bmi,prfchw"
+
+bool has_prefetchw() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & bit_PRFCHW) != 0;
+}
 struct Wide {
     static constexpr std::size_t kVector = 32;
     [[gnu::target(DUOPAGER_WIDE_TARGET)]] static void copy(const char* from, std::size_t size,
@@ -133,7 +141,9 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
     char* o = space.data;
     char* stop = o + space.size;
 
-    Window& w = window;
+    // A copy of its own, so that the stores into the page buffer, which
+    // may alias any memory, do not make the compiler load it again.
+    Window w = window;
     if (w.source != &in || w.block != in.block_number()) {
         // A new block: the marks the read-ahead found for it, if any.
         const SourceFile::Marks found = in.block_marks();
@@ -222,6 +232,7 @@ std::int64_t copy_lines_with(PageFile& out, std::int64_t max) {
         p = next;
         ++done;
     }
+    window = w;
     out.commit(o);
     in.skip(static_cast<std::size_t>(p - block.data));
     widest_line = widest;
@@ -245,7 +256,7 @@ std::int64_t copy_lines_narrow(PageFile& out, std::int64_t max) {
 std::int64_t copy_lines(PageFile& out, std::int64_t max) {
 #if DUOPAGER_WIDE
     static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-                             __builtin_cpu_supports("bmi");
+                             __builtin_cpu_supports("bmi") && has_prefetchw();
     if (wide) return copy_lines_wide(out, max);
 #endif
     return copy_lines_narrow(out, max);
