@@ -62,17 +62,15 @@ void ReadAhead::mark_block(std::size_t slot, std::size_t size) {
 void ReadAhead::run() {
     for (std::uint64_t n = 0;; ++n) {
         // Waits for a free block: one of kBlocks, less the one handed out.
-        while (n - released_.load() >= kBlocks) {
-            if (leaving_.load()) return;
-            room_.wait(-1);
-        }
+        const auto room = [this, n] { return n - released_.load() < kBlocks || leaving_.load(); };
+        while (!room()) room_.wait_for(room, -1);
         if (leaving_.load()) return;
         const std::size_t slot = n % kBlocks;
         const ssize_t size = read_block(blocks_[slot], nullptr);
         sizes_[slot] = size;
         mark_block(slot, size > 0 ? static_cast<std::size_t>(size) : 0);
         filled_.store(n + 1);
-        ready_.ring();
+        ready_.ring_waiters();
         if (size <= 0) return;  // the end, a failure, or leaving
     }
 }
@@ -87,11 +85,12 @@ ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
     // The block handed out before is free again.
     if (taken_ > 0) {
         released_.store(taken_);
-        room_.ring();
+        room_.ring_waiters();
     }
-    while (filled_.load() <= taken_) {
+    const auto filled = [this] { return filled_.load() > taken_; };
+    while (!filled()) {
         if (stop && stop()) return {blocks_[slot], kStopped, nullptr, 0, 0};
-        ready_.wait(worker::kStopLookMs);
+        ready_.wait_for(filled, worker::kStopLookMs);
     }
     ++taken_;
     last_ = sizes_[slot];

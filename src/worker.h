@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 
 namespace duopager::worker {
@@ -23,6 +24,15 @@ inline constexpr const char* kThreadName = "duopager-io";
 bool start(pthread_t& thread, void* (*body)(void*), void* arg);
 
 // An eventfd: rung any number of times, it stays rung until cleared.
+//
+// A bell that stands for a condition (a block is filled, a buffer is free)
+// rings only for a thread that sleeps on it, so that a thread that is ahead
+// makes no system call: the sleeper counts itself in with enter() before it
+// looks at the condition a last time and sleeps, and out with leave();
+// ring_waiters() rings only while a thread is counted in.  Where the
+// condition is guarded by a lock, enter() and leave() are called holding
+// it, and so is ring_waiters() after the condition changed; where it is held
+// in atomics, wait_for() does all of it.
 class Bell {
 public:
     Bell() = default;
@@ -39,8 +49,47 @@ public:
     // the wait too); clears it.
     void wait(int ms);
 
+    void enter() { sleepers_.fetch_add(1); }
+    void leave() { sleepers_.fetch_sub(1); }
+    void ring_waiters() {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (sleepers_.load() > 0) ring();
+    }
+
+    // Returns once `ready()` holds, or after at most `ms` milliseconds of
+    // sleep (-1: no limit).  A thread that is about to make the condition
+    // true most often does so within microseconds: it is looked at for up
+    // to kSpinMicros before the thread sleeps.
+    static constexpr int kSpinMicros = 30;
+    template <class Ready>
+    void wait_for(Ready ready, int ms) {
+        if (spin(ready)) return;
+        enter();
+        if (!ready()) wait(ms);
+        leave();
+    }
+
 private:
+    template <class Ready>
+    static bool spin(Ready& ready) {
+        const long long until = spin_clock() + kSpinMicros * 1000LL;
+        for (;;) {
+            for (int k = 0; k < 16; ++k) {
+                if (ready()) return true;
+                pause();
+            }
+            if (spin_clock() >= until) return false;
+        }
+    }
+    static long long spin_clock();  // nanoseconds, monotonic
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
     int fd_ = -1;
+    std::atomic<int> sleepers_{0};
 };
 
 // Sets O_NONBLOCK on a descriptor this process opened, so that a read or a

@@ -86,9 +86,11 @@ void* writer_body(void* arg) {
         Stream* const s = next_job(&w);
         if (!s) {
             if (w.leaving) break;
+            w.work.enter();
             hold.unlock();
             w.work.wait(-1);
             hold.lock();
+            w.work.leave();
             continue;
         }
         const Job job = s->queue[s->head];
@@ -98,7 +100,7 @@ void* writer_body(void* arg) {
         s->head = (s->head + 1) % kQueue;
         --s->count;
         spare[spare_count++] = job.data;
-        progress.ring();
+        progress.ring_waiters();
     }
     return nullptr;
 }
@@ -158,10 +160,12 @@ void check_stop(StopHook stop) {
 template <class Done>
 void wait_until(std::unique_lock<std::mutex>& hold, StopHook stop, Done done) {
     while (!done()) {
+        progress.enter();
         hold.unlock();
         check_stop(stop);
         progress.wait(worker::kStopLookMs);
         hold.lock();
+        progress.leave();
     }
 }
 
@@ -206,7 +210,7 @@ char* hand_over(int stream, char* buffer, std::size_t size, StopHook stop) {
     }
     s.queue[(s.head + s.count) % kQueue] = {buffer, size, order};
     ++s.count;
-    s.worker->work.ring();
+    s.worker->work.ring_waiters();
     // A buffer is free whenever the stream's queue has room.
     wait_until(hold, stop, [&s] { return s.count < kQueue; });
     return spare[--spare_count];
