@@ -12,6 +12,7 @@ void ReadAhead::attach(int fd) {
     filled_.store(0);
     released_.store(0);
     leaving_.store(false);
+    advise_huge_pages(&store_, sizeof store_);
     // Reading ahead needs a third processor: with fewer, the composer and
     // the writer have them all, and reading in turn costs less.
     threaded_ = worker::processors() >= kProcessors && ready_.open() && room_.open() &&
@@ -51,8 +52,8 @@ void ReadAhead::mark_block(std::size_t slot, std::size_t size) {
     while (covered < size) {
         const std::size_t step = std::min(kStep, size - covered);
         if (count + step > kMarkCap) break;
-        count += find_marks(blocks_[slot] + covered, step, static_cast<std::uint32_t>(covered),
-                            marks_[slot] + count);
+        count += find_marks(store_.blocks[slot] + covered, step, static_cast<std::uint32_t>(covered),
+                            store_.marks[slot] + count);
         covered += step;
     }
     mark_counts_[slot] = count;
@@ -66,7 +67,7 @@ void ReadAhead::run() {
         while (!room()) room_.wait_for(room, -1);
         if (leaving_.load()) return;
         const std::size_t slot = n % kBlocks;
-        const ssize_t size = read_block(blocks_[slot], nullptr);
+        const ssize_t size = read_block(store_.blocks[slot], nullptr);
         sizes_[slot] = size;
         mark_block(slot, size > 0 ? static_cast<std::size_t>(size) : 0);
         filled_.store(n + 1);
@@ -77,10 +78,10 @@ void ReadAhead::run() {
 
 ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
     const std::size_t slot = taken_ % kBlocks;
-    if (last_ <= 0) return {blocks_[slot], last_, nullptr, 0, 0};  // nothing follows an end
+    if (last_ <= 0) return {store_.blocks[slot], last_, nullptr, 0, 0};  // nothing follows an end
     if (!threaded_) {
-        last_ = read_block(blocks_[slot], stop);
-        return {blocks_[slot], last_, nullptr, 0, 0};
+        last_ = read_block(store_.blocks[slot], stop);
+        return {store_.blocks[slot], last_, nullptr, 0, 0};
     }
     // The block handed out before is free again.
     if (taken_ > 0) {
@@ -89,12 +90,12 @@ ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
     }
     const auto filled = [this] { return filled_.load() > taken_; };
     while (!filled()) {
-        if (stop && stop()) return {blocks_[slot], kStopped, nullptr, 0, 0};
+        if (stop && stop()) return {store_.blocks[slot], kStopped, nullptr, 0, 0};
         ready_.wait_for(filled, worker::kStopLookMs);
     }
     ++taken_;
     last_ = sizes_[slot];
-    return {blocks_[slot], last_, marks_[slot], mark_counts_[slot], marked_[slot]};
+    return {store_.blocks[slot], last_, store_.marks[slot], mark_counts_[slot], marked_[slot]};
 }
 
 }  // namespace duopager

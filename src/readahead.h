@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hugepage.h"
 #include "marks.h"
 #include "worker.h"
 
@@ -27,7 +28,7 @@ public:
     static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
     static constexpr std::size_t kBlocks = 4;
     static constexpr int kProcessors = 3;  // processors needed to read on a thread
-    static constexpr std::size_t kMarkCap = 64 * 1024;  // marks found ahead per block
+    static constexpr std::size_t kMarkCap = 64 * 1024 - 64;  // marks found ahead per block
 
     ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;
@@ -77,8 +78,15 @@ private:
     ssize_t sizes_[kBlocks] = {};
     std::size_t mark_counts_[kBlocks] = {};
     std::size_t marked_[kBlocks] = {};
-    alignas(64) char blocks_[kBlocks][kBlock + kSlack];
-    std::uint32_t marks_[kBlocks][kMarkCap + kMarkOverrun];
+    // The blocks and their marks, in one stretch of memory that the system
+    // may back with a single huge page (see hugepage.h), which saves the
+    // processor a page-table walk for every few kilobytes of source.
+    struct alignas(kHugePage) Store {
+        char blocks[kBlocks][kBlock + kSlack];
+        std::uint32_t marks[kBlocks][kMarkCap + kMarkOverrun];
+    };
+    static_assert(sizeof(Store) == kHugePage);
+    Store store_;
 };
 
 }  // namespace duopager

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "hugepage.h"
 #include "worker.h"
 
 namespace duopager::writer {
@@ -42,7 +43,9 @@ struct Stream {
     std::atomic<bool> stopped{false};
 };
 
-alignas(64) char pool[kPool][kBufferSize];
+// On huge-page boundaries, for the system to back with huge pages (see
+// hugepage.h).
+alignas(kHugePage) char pool[kPool][kBufferSize];
 
 std::mutex lock;
 Stream streams[kStreams];
@@ -175,6 +178,7 @@ int open(int fd, char** buffer) {
     std::unique_lock<std::mutex> hold(lock);
     if (open_count == kStreams) return -1;
     if (open_count == 0) {
+        advise_huge_pages(pool, sizeof pool);
         spare_count = 0;
         for (char* b : pool) spare[spare_count++] = b;
         if (!open_bells()) close_bells();
