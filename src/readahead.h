@@ -28,7 +28,9 @@ public:
     static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
     static constexpr std::size_t kBlocks = 4;
     static constexpr int kProcessors = 3;  // processors needed to read on a thread
-    static constexpr std::size_t kMarkCap = 64 * 1024 - 64;  // marks found ahead per block
+    // Marks found ahead per block: a little under 64 Ki, so that the blocks
+    // and their marks fill one huge page (Store) and no more.
+    static constexpr std::size_t kMarkCap = 64 * 1024 - 64;
 
     ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;

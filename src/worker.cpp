@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <ctime>
 #include <initializer_list>
 
 namespace duopager::worker {
@@ -73,12 +72,6 @@ void Bell::ring() {
 void Bell::clear() {
     std::uint64_t count;
     [[maybe_unused]] const ssize_t n = ::read(fd_, &count, sizeof count);
-}
-
-long long Bell::spin_clock() {
-    timespec t;
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
 void Bell::wait(int ms) {

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "console/millis.h"
+
 namespace duopager::worker {
 
 // The processors this process may run on (its affinity mask): a thread
@@ -72,16 +74,15 @@ public:
 private:
     template <class Ready>
     static bool spin(Ready& ready) {
-        const long long until = spin_clock() + kSpinMicros * 1000LL;
+        const long long until = console::monotonic_ns() + kSpinMicros * 1000LL;
         for (;;) {
             for (int k = 0; k < 16; ++k) {
                 if (ready()) return true;
                 pause();
             }
-            if (spin_clock() >= until) return false;
+            if (console::monotonic_ns() >= until) return false;
         }
     }
-    static long long spin_clock();  // nanoseconds, monotonic
     static void pause() {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
