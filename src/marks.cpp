@@ -45,6 +45,10 @@ struct Narrow {
                std::uint64_t{quarter(s + 3 * k)} << 3 * k;
     }
     static int count(std::uint64_t mask) { return bit_count(mask); }
+    // The offset of the lowest bit set; any value for none.
+    static std::uint32_t first(std::uint64_t mask) {
+        return static_cast<std::uint32_t>(mask ? __builtin_ctzll(mask) : 0);
+    }
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -73,6 +77,10 @@ struct Wide {
     [[gnu::target(DUOPAGER_WIDE_TARGET)]] static int count(std::uint64_t mask) {
         return __builtin_popcountll(mask);
     }
+    // tzcnt gives 64 for no bit set, which needs no branch.
+    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint32_t first(std::uint64_t mask) {
+        return static_cast<std::uint32_t>(_tzcnt_u64(mask));
+    }
 };
 #endif
 
@@ -89,7 +97,7 @@ std::size_t find_with(const char* from, std::size_t size, std::uint32_t base,
         // Most steps hold a few line ends: four without a branch, then the rest.
         static_assert(kMarkOverrun >= 4);
         for (int k = 0; k < 4; ++k) {
-            out[k] = offset + static_cast<std::uint32_t>(mask ? __builtin_ctzll(mask) : 0);
+            out[k] = offset + V::first(mask);
             mask &= mask - 1;
         }
         for (int k = 4; k < n; ++k) {
