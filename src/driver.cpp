@@ -92,6 +92,7 @@ bool run_must_stop() {
     // One page can take long (one endless line): the counter must still show.
     if (now - watch.last_show >= kShowMs) {
         watch.last_show = now;
+        refresh_counter();
         console::flush();
     }
     return false;

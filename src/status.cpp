@@ -17,6 +17,10 @@ constexpr char kProgram[] = "duopager";
 constexpr char kCounterText[] = "Processing page";
 constexpr int kCounterColumn = 19;
 constexpr long kCounterRefreshMs = 100;
+// On the screen the number is written into the status line at most this
+// often (a page takes a microsecond or two, and the screen is drawn at most
+// every 40 ms), and whenever the screen is brought up to date.
+constexpr long kScreenCounterMs = 10;
 
 StatusSink sink = StatusSink::kScreen;
 
@@ -25,6 +29,8 @@ StatusSink sink = StatusSink::kScreen;
 bool counter_allowed = false;
 int counter_shown = 0;
 long counter_written = -kCounterRefreshMs;
+std::int64_t counter_page = 0;  // the last page given to show_counter()
+bool counter_behind = false;    // ... and not yet written on the screen
 
 // Blanks the counter's line so that the next text starts on a clean one.
 void clear_counter() {
@@ -32,6 +38,12 @@ void clear_counter() {
     std::fprintf(stderr, "\r%*s\r", counter_shown, "");
     std::fflush(stderr);
     counter_shown = 0;
+}
+
+void write_screen_counter() {
+    console::gotoxy(kCounterColumn, console::kRows);
+    console::cprintf("%04" PRId64, counter_page);
+    counter_behind = false;
 }
 
 }  // namespace
@@ -88,8 +100,12 @@ void begin_counter() {
 
 void show_counter(std::int64_t page) {
     if (sink == StatusSink::kScreen) {
-        console::gotoxy(kCounterColumn, console::kRows);
-        console::cprintf("%04" PRId64, page);
+        counter_page = page;
+        counter_behind = true;
+        const long now = console::coarse_ms();
+        if (now - counter_written < kScreenCounterMs) return;
+        counter_written = now;
+        write_screen_counter();
         return;
     }
     if (!counter_allowed) return;
@@ -100,8 +116,15 @@ void show_counter(std::int64_t page) {
     std::fflush(stderr);
 }
 
+void refresh_counter() {
+    if (sink == StatusSink::kScreen && counter_behind) write_screen_counter();
+}
+
 void end_counter() {
-    if (sink == StatusSink::kStandardError) clear_counter();
+    if (sink == StatusSink::kStandardError)
+        clear_counter();
+    else
+        refresh_counter();
 }
 
 }  // namespace duopager

@@ -30,10 +30,14 @@ void complain(const char* text);
 
 // The page counter: "Processing page" in the status line, then the number
 // of each page ("%04d") at column 19, drawn in the status line's colours.
-// On a terminal's standard error it is one line, rewritten at a human rate
-// and cleared by end_counter() or by the next message.
+// The number is written there every few milliseconds, by refresh_counter()
+// (before the screen is drawn during a run) and by end_counter(), which
+// leaves the last page's number.  On a terminal's standard error it is one
+// line, rewritten at a human rate and cleared by end_counter() or by the
+// next message.
 void begin_counter();
 void show_counter(std::int64_t page);
+void refresh_counter();
 void end_counter();
 
 }  // namespace duopager

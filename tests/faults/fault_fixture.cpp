@@ -6,7 +6,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "console/console.h"
@@ -22,16 +21,11 @@ int polls = 0;  // poll_key calls since the test began
 
 }  // namespace duopager::faults
 
-// The link wraps console::cprintf, which the run calls for every page
-// counter, so that a test can act between two pages.
-extern "C" void __real__ZN7console7cprintfEPKcz(const char* fmt, ...);
-extern "C" void __wrap__ZN7console7cprintfEPKcz(const char* fmt, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    __real__ZN7console7cprintfEPKcz("%s", text);
+// The link wraps show_counter, which the run calls for every page, so that
+// a test can act between two pages.
+extern "C" void __real__ZN8duopager12show_counterEl(std::int64_t page);
+extern "C" void __wrap__ZN8duopager12show_counterEl(std::int64_t page) {
+    __real__ZN8duopager12show_counterEl(page);
     if (duopager::faults::on_page) duopager::faults::on_page(duopager::page);
 }
 
