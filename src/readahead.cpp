@@ -1,47 +1,85 @@
 #include "readahead.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace duopager {
 
-void ReadAhead::attach(int fd) {
+void ReadAhead::attach(int fd, int readers) {
     close();
     fd_ = fd;
     taken_ = 0;
     last_ = 1;
-    filled_.store(0);
+    last_was_short_ = false;
+    for (auto& f : filled_) f.store(0);
     released_.store(0);
     leaving_.store(false);
     advise_huge_pages(&store_, sizeof store_);
     // Reading ahead needs a third processor: with fewer, the composer and
-    // the writer have them all, and reading in turn costs less.
-    threaded_ = worker::processors() >= kProcessors && ready_.open() && room_.open() &&
-                cancel_.open() && worker::start(thread_, body, this);
-    if (threaded_) worker::make_cancellable(fd);
+    // the writer have them all, and reading in turn costs less.  Two
+    // readers need a regular file, read at known places.
+    const int processors = worker::processors();
+    if (readers == kAsAllowed)
+        readers = processors >= kProcessorsTwo ? 2 : processors >= kProcessors ? 1 : 0;
+    struct stat st {};
+    start_ = ::lseek(fd, 0, SEEK_CUR);
+    if (readers > 1 && (start_ < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) readers = 1;
+    readers_ = 0;
+    if (readers == 0 || !ready_.open() || !cancel_.open()) return;
+    for (int r = 0; r < readers; ++r) {
+        starts_[r] = {this, r, readers};
+        if (!room_[r].open() || !worker::start(threads_[r], body, &starts_[r])) break;
+        ++readers_;
+    }
+    if (readers_ < readers) {
+        // Not all could start: the ones that did end, and next() reads.
+        close();
+        fd_ = fd;
+        return;
+    }
+    worker::make_cancellable(fd);
 }
 
 void ReadAhead::close() {
-    if (threaded_) {
+    if (readers_ > 0) {
         leaving_.store(true);
         cancel_.ring();
-        room_.ring();
-        pthread_join(thread_, nullptr);
-        threaded_ = false;
+        for (int r = 0; r < readers_; ++r) room_[r].ring();
+        for (int r = 0; r < readers_; ++r) pthread_join(threads_[r], nullptr);
+        readers_ = 0;
     }
     ready_.close();
-    room_.close();
+    for (auto& bell : room_) bell.close();
     cancel_.close();
     fd_ = -1;
 }
 
-void* ReadAhead::body(void* self) {
-    static_cast<ReadAhead*>(self)->run();
+void* ReadAhead::body(void* start) {
+    const Start& s = *static_cast<const Start*>(start);
+    s.self->run(s.reader, s.readers);
     return nullptr;
 }
 
 ssize_t ReadAhead::read_block(char* into, worker::StopHook stop) {
     const ssize_t n = worker::read_some(fd_, into, kBlock, cancel_, stop);
     return n == worker::kCancelled ? kStopped : n;
+}
+
+// Block number `block` of a regular file, whole unless the file ends in it.
+ssize_t ReadAhead::read_block_at(char* into, std::uint64_t block) {
+    const off_t at = start_ + static_cast<off_t>(block * kBlock);
+    std::size_t got = 0;
+    while (got < kBlock) {
+        const ssize_t n = ::pread(fd_, into + got, kBlock - got, at + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -errno;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
 }
 
 void ReadAhead::mark_block(std::size_t slot, std::size_t size) {
@@ -60,41 +98,47 @@ void ReadAhead::mark_block(std::size_t slot, std::size_t size) {
     marked_[slot] = covered;
 }
 
-void ReadAhead::run() {
-    for (std::uint64_t n = 0;; ++n) {
+void ReadAhead::run(int reader, int readers) {
+    const auto step = static_cast<std::uint64_t>(readers);
+    for (std::uint64_t n = static_cast<std::uint64_t>(reader);; n += step) {
         // Waits for a free block: one of kBlocks, less the one handed out.
         const auto room = [this, n] { return n - released_.load() < kBlocks || leaving_.load(); };
-        while (!room()) room_.wait_for(room, -1);
+        while (!room()) room_[reader].wait_for(room, -1);
         if (leaving_.load()) return;
         const std::size_t slot = n % kBlocks;
-        const ssize_t size = read_block(store_.blocks[slot], nullptr);
+        const ssize_t size = step == 1 ? read_block(store_.blocks[slot], nullptr)
+                                       : read_block_at(store_.blocks[slot], n);
         sizes_[slot] = size;
         mark_block(slot, size > 0 ? static_cast<std::size_t>(size) : 0);
-        filled_.store(n + 1);
+        filled_[slot].store(n + 1);
         ready_.ring_waiters();
-        if (size <= 0) return;  // the end, a failure, or leaving
+        // The end, a failure, or leaving; with two readers, a short block.
+        if (size <= 0 || (step > 1 && static_cast<std::size_t>(size) < kBlock)) return;
     }
 }
 
 ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
     const std::size_t slot = taken_ % kBlocks;
+    if (last_was_short_) last_ = 0;  // two readers: a short block was the last
     if (last_ <= 0) return {store_.blocks[slot], last_, nullptr, 0, 0};  // nothing follows an end
-    if (!threaded_) {
+    if (readers_ == 0) {
         last_ = read_block(store_.blocks[slot], stop);
         return {store_.blocks[slot], last_, nullptr, 0, 0};
     }
     // The block handed out before is free again.
     if (taken_ > 0) {
         released_.store(taken_);
-        room_.ring_waiters();
+        for (int r = 0; r < readers_; ++r) room_[r].ring_waiters();
     }
-    const auto filled = [this] { return filled_.load() > taken_; };
+    const std::uint64_t n = taken_;
+    const auto filled = [this, slot, n] { return filled_[slot].load() == n + 1; };
     while (!filled()) {
         if (stop && stop()) return {store_.blocks[slot], kStopped, nullptr, 0, 0};
         ready_.wait_for(filled, worker::kStopLookMs);
     }
     ++taken_;
     last_ = sizes_[slot];
+    last_was_short_ = readers_ > 1 && last_ > 0 && static_cast<std::size_t>(last_) < kBlock;
     return {store_.blocks[slot], last_, store_.marks[slot], mark_counts_[slot], marked_[slot]};
 }
 

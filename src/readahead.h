@@ -7,6 +7,9 @@
 // thread takes no asynchronous signal (see worker.h), starts with attach()
 // and is joined by close().  Where the process has fewer than kProcessors
 // processors, or no thread can be started, next() reads each block itself.
+// A regular file, where the process has kProcessorsTwo processors or more,
+// is read by two threads, each reading every second block at its place in
+// the file; a block shorter than kBlock is the file's last.
 #pragma once
 
 #include <pthread.h>
@@ -27,7 +30,9 @@ public:
     static constexpr std::size_t kBlock = 256 * 1024;
     static constexpr std::size_t kSlack = 128;  // readable bytes after a block's end
     static constexpr std::size_t kBlocks = 4;
-    static constexpr int kProcessors = 3;  // processors needed to read on a thread
+    static constexpr int kProcessors = 3;     // processors needed to read on a thread
+    static constexpr int kProcessorsTwo = 6;  // ... on two threads
+    static constexpr int kMaxReaders = 2;
     // Marks found ahead per block: a little under 64 Ki, so that the blocks
     // and their marks fill one huge page (Store) and no more.
     static constexpr std::size_t kMarkCap = 64 * 1024 - 64;
@@ -37,10 +42,14 @@ public:
     ReadAhead& operator=(const ReadAhead&) = delete;
     ~ReadAhead() { close(); }
 
-    // Starts reading `fd` (which stays the caller's to close).
-    void attach(int fd);
-    // Ends the reading and joins the thread.
+    // Starts reading `fd` (which stays the caller's to close), with
+    // `readers` threads: 0, 1 or 2 (taken only for a regular file), or as
+    // many as the processors and the file allow.
+    static constexpr int kAsAllowed = -1;
+    void attach(int fd, int readers = kAsAllowed);
+    // Ends the reading and joins the threads.
     void close();
+    int readers() const { return readers_; }
 
     // The next block of the file, in order; the block handed out before is
     // given back.  size > 0: the data; 0: the end of the file; < 0: -errno
@@ -61,22 +70,31 @@ public:
     Block next(worker::StopHook stop);
 
 private:
-    static void* body(void* self);
-    void run();
+    struct Start {
+        ReadAhead* self;
+        int reader;   // 0 or 1
+        int readers;  // how many read
+    };
+    static void* body(void* start);
+    void run(int reader, int readers);
     ssize_t read_block(char* into, worker::StopHook stop);
+    ssize_t read_block_at(char* into, std::uint64_t block);
     void mark_block(std::size_t slot, std::size_t size);
 
     int fd_ = -1;
-    bool threaded_ = false;
-    pthread_t thread_{};
+    int readers_ = 0;              // threads reading, 0: next() reads
+    off_t start_ = 0;              // where block 0 starts in the file, for two readers
+    Start starts_[kMaxReaders] = {};
+    pthread_t threads_[kMaxReaders] = {};
     std::uint64_t taken_ = 0;            // blocks handed out by next()
     ssize_t last_ = 1;                   // the size of the last block handed out
-    std::atomic<std::uint64_t> filled_{0};    // blocks the thread has read
+    bool last_was_short_ = false;        // ... read by two readers, and short: the end
+    std::atomic<std::uint64_t> filled_[kBlocks] = {};  // per slot: 1 + the block it holds
     std::atomic<std::uint64_t> released_{0};  // blocks given back
     std::atomic<bool> leaving_{false};
-    worker::Bell ready_;   // rung by the thread: a block is filled
-    worker::Bell room_;    // rung for the thread: a block is free, or leave
-    worker::Bell cancel_;  // rung for the thread: give up a read that waits
+    worker::Bell ready_;                // rung by a reader: a block is filled
+    worker::Bell room_[kMaxReaders];    // rung for each reader: a block is free, or leave
+    worker::Bell cancel_;  // rung for the readers: give up a read that waits
     ssize_t sizes_[kBlocks] = {};
     std::size_t mark_counts_[kBlocks] = {};
     std::size_t marked_[kBlocks] = {};

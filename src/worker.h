@@ -34,7 +34,8 @@ bool start(pthread_t& thread, void* (*body)(void*), void* arg);
 // ring_waiters() rings only while a thread is counted in.  Where the
 // condition is guarded by a lock, enter() and leave() are called holding
 // it, and so is ring_waiters() after the condition changed; where it is held
-// in atomics, wait_for() does all of it.
+// in atomics (changed and read in sequentially consistent order, the
+// default), wait_for() does all of it.
 class Bell {
 public:
     Bell() = default;
@@ -53,8 +54,8 @@ public:
 
     void enter() { sleepers_.fetch_add(1); }
     void leave() { sleepers_.fetch_sub(1); }
+    // The change came first, so a sleeper either sees it or is seen here.
     void ring_waiters() {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (sleepers_.load() > 0) ring();
     }
 
