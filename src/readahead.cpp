@@ -125,10 +125,12 @@ ReadAhead::Block ReadAhead::next(worker::StopHook stop) {
         last_ = read_block(store_.blocks[slot], stop);
         return {store_.blocks[slot], last_, nullptr, 0, 0};
     }
-    // The block handed out before is free again.
+    // The block handed out before is free again: block taken_ + kBlocks - 1
+    // may be read now, by its reader.
     if (taken_ > 0) {
         released_.store(taken_);
-        for (int r = 0; r < readers_; ++r) room_[r].ring_waiters();
+        const std::uint64_t fillable = taken_ + kBlocks - 1;
+        room_[fillable % static_cast<std::uint64_t>(readers_)].ring_waiters();
     }
     const std::uint64_t n = taken_;
     const auto filled = [this, slot, n] { return filled_[slot].load() == n + 1; };
