@@ -24,13 +24,17 @@ constexpr long kScreenCounterMs = 10;
 
 StatusSink sink = StatusSink::kScreen;
 
-// The counter on standard error: whether it may be shown (a terminal), how
-// long its line is while shown, and when it was last written.
+// The counter on standard error: whether it may be shown (a terminal) and
+// how long its line is while shown; and when the counter was last written,
+// there or on the screen.
 bool counter_allowed = false;
 int counter_shown = 0;
 long counter_written = -kCounterRefreshMs;
-std::int64_t counter_page = 0;  // the last page given to show_counter()
-bool counter_behind = false;    // ... and not yet written on the screen
+
+// The counter on the screen: the last page given to show_counter(), and
+// whether the status line does not show it yet.
+std::int64_t counter_page = 0;
+bool counter_behind = false;
 
 // Blanks the counter's line so that the next text starts on a clean one.
 void clear_counter() {
@@ -96,6 +100,7 @@ void begin_counter() {
         console::textattr(console::kAttrStatus);
     }
     counter_written = -kCounterRefreshMs;
+    counter_behind = false;
 }
 
 void show_counter(std::int64_t page) {
