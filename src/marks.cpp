@@ -9,6 +9,7 @@
 
 #include "columns.h"
 #include "controls.h"
+#include "wide.h"
 
 namespace duopager {
 namespace {
@@ -51,9 +52,7 @@ struct Narrow {
     }
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define DUOPAGER_WIDE 1
-#define DUOPAGER_WIDE_TARGET "avx2,popcnt,bmi"
+#if DUOPAGER_WIDE
 struct Wide {
     // TAB, LF, FF and CR are 0x09, 0x0A, 0x0C and 0x0D: a table indexed by a
     // byte's low four bits gives back the byte itself for those four and a
@@ -127,9 +126,7 @@ std::size_t find_narrow(const char* from, std::size_t size, std::uint32_t base,
 std::size_t find_marks(const char* from, std::size_t size, std::uint32_t base,
                        std::uint32_t* marks) {
 #if DUOPAGER_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-                             __builtin_cpu_supports("bmi");
-    if (wide) return find_wide(from, size, base, marks);
+    if (wide_supported()) return find_wide(from, size, base, marks);
 #endif
     return find_narrow(from, size, base, marks);
 }

@@ -7,7 +7,6 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -15,6 +14,7 @@
 #include "dosfile.h"
 #include "job.h"
 #include "marks.h"
+#include "wide.h"
 
 namespace duopager {
 namespace {
@@ -91,25 +91,20 @@ struct Narrow {
 #endif
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define DUOPAGER_WIDE 1
+#if DUOPAGER_WIDE
 // With prfchw, asking for the page buffer ahead (kPrefetch) takes its lines
 // for writing at once, rather than to read and then again to write.
-#define DUOPAGER_WIDE_TARGET "avx2,popcnt,bmi,prfchw"
+#define DUOPAGER_LINE_TARGET DUOPAGER_WIDE_TARGET ",prfchw"
 
-bool has_prefetchw() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & bit_PRFCHW) != 0;
-}
 struct Wide {
     static constexpr std::size_t kVector = 32;
-    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static void copy(const char* from, std::size_t size,
+    [[gnu::target(DUOPAGER_LINE_TARGET)]] static void copy(const char* from, std::size_t size,
                                                            char* to) {
         for (std::size_t k = 0; k < size; k += kVector)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
     }
-    [[gnu::target(DUOPAGER_WIDE_TARGET)]] static void blanks(char* to, std::size_t count) {
+    [[gnu::target(DUOPAGER_LINE_TARGET)]] static void blanks(char* to, std::size_t count) {
         const __m256i blanks = _mm256_set1_epi8(' ');
         for (std::size_t k = 0; k < count; k += kVector)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), blanks);
@@ -245,7 +240,7 @@ std::int64_t copy_lines_narrow(PageFile& out, std::int64_t max) {
 
 #if DUOPAGER_WIDE
 // Everything it calls is compiled into it, for the wider instructions.
-[[gnu::target(DUOPAGER_WIDE_TARGET), gnu::flatten]] std::int64_t copy_lines_wide(PageFile& out,
+[[gnu::target(DUOPAGER_LINE_TARGET), gnu::flatten]] std::int64_t copy_lines_wide(PageFile& out,
                                                                                 std::int64_t max) {
     return copy_lines_with<Wide>(out, max);
 }
@@ -255,8 +250,7 @@ std::int64_t copy_lines_narrow(PageFile& out, std::int64_t max) {
 
 std::int64_t copy_lines(PageFile& out, std::int64_t max) {
 #if DUOPAGER_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-                             __builtin_cpu_supports("bmi") && has_prefetchw();
+    static const bool wide = wide_supported() && has_prefetchw();
     if (wide) return copy_lines_wide(out, max);
 #endif
     return copy_lines_narrow(out, max);
