@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-sanitize bench fuzz install clean
+.PHONY: all deps build run test check test-sanitize bench fuzz install clean
 
 all: build
 
@@ -30,6 +30,12 @@ install: build
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j4
+
+# The unit tests alone (label unit): seconds, no terminal, print system or
+# big input.  Labels: unit, e2e (the real program in tmux, X terminals, a
+# print system), scale (inputs far beyond the usual).
+check: deps build
+	ctest --test-dir $(BUILD) --output-on-failure -j4 -L unit
 
 # The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_BUILD ?= build-asan

@@ -4,21 +4,21 @@
 // a form feed.
 #pragma once
 
-#include "job.h"
+#include "pages/settings.h"
 
 namespace bench {
 
-inline void set_duplex_job() {
-    using namespace duopager;
-    reset_job();
-    page_length = 66;
-    odd_indent = 4;
-    even_indent = 8;
-    page_no_line = 1;
-    odd_col = 70;
-    even_col = 2;
-    ignore_ff[0] = 'N';
-    output_ff[0] = 'Y';
+inline duopager::Settings duplex_job() {
+    duopager::Settings s;
+    s.page_length = 66;
+    s.odd_indent = 4;
+    s.even_indent = 8;
+    s.page_no_line = 1;
+    s.odd_col = 70;
+    s.even_col = 2;
+    s.ignore_ff[0] = 'N';
+    s.output_ff[0] = 'Y';
+    return s;
 }
 
 }  // namespace bench

@@ -9,12 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "composer.h"
 #include "console/memory.h"
-#include "dosfile.h"
 #include "duplex_job.h"
-#include "job.h"
-#include "reader.h"
+#include "fast/lines.h"
+#include "io/page_files.h"
+#include "io/source_file.h"
+#include "pages/composer.h"
+#include "pages/line.h"
 #include "textgen.h"
 
 namespace {
@@ -23,10 +24,7 @@ using namespace duopager;
 
 constexpr std::size_t kSourceSize = 64u << 20;
 
-SourceFile source;
-PageFile odd_pages;
-PageFile even_pages;
-Line line;
+pages::Line line;
 
 // The generated source, made once.
 int source_fd() {
@@ -42,32 +40,35 @@ int source_fd() {
     return fd;
 }
 
-// The job of the page-production benchmark, on the memory source again.
-void start_job() {
-    bench::set_duplex_job();
+// The memory source again, and page files that go nowhere.
+void start_job(io::SourceFile& source, io::PageFiles& files) {
     const int fd = ::dup(source_fd());
     ::lseek(fd, 0, SEEK_SET);
-    source.attach(fd);
-    odd_pages.attach(::open("/dev/null", O_WRONLY));
-    even_pages.attach(::open("/dev/null", O_WRONLY));
-    in_ptr = &source;
-    odd_ptr = &odd_pages;
-    out_ptr = &even_pages;
+    source.adopt(fd);
+    source.start();
+    files.odd.attach(::open("/dev/null", O_WRONLY));
+    files.even.attach(::open("/dev/null", O_WRONLY));
 }
 
 // get_line over the whole source, every line passed on to a page file.
 void reader(benchmark::State& state) {
     console::memory::reset();
+    const Settings settings = bench::duplex_job();
     for (auto _ : state) {
-        start_job();
+        io::SourceFile source;
+        io::PageFiles files;
+        start_job(source, files);
         std::size_t lines = 0;
-        int status;
+        pages::LineEnd end;
+        line.spill = {[](void* f, const char* text, std::size_t size) {
+                          static_cast<io::PageFile*>(f)->put(text, size);
+                      },
+                      &files.odd};
         do {
-            line.spill = [](const char* text, std::size_t size) { odd_pages.put(text, size); };
-            status = get_line(line);
+            end = pages::get_line(source.text(), settings.odd_indent, settings.tab_val, line);
             benchmark::DoNotOptimize(line.text);
             ++lines;
-        } while (status != kEndOfInput);
+        } while (end != pages::LineEnd::kEndOfInput);
         state.counters["lines"] = double(lines);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kSourceSize));
@@ -75,25 +76,27 @@ void reader(benchmark::State& state) {
 BENCHMARK(reader)->Unit(benchmark::kMillisecond);
 
 // copy_page over the whole source, pages alternating between the files as
-// in the page loop: reader, composer and the page buffers together.
+// in the page loop: reader, composer and the page buffers together, through
+// the fast lane (0) or the plain one (1).
 void composer(benchmark::State& state) {
     console::memory::reset();
+    const Settings settings = bench::duplex_job();
+    const bool plain = state.range(0) != 0;
     for (auto _ : state) {
-        start_job();
-        --page;
-        int more = 1;
-        while (more) {
-            ++page;
-            outptr = odd_page() ? odd_ptr : out_ptr;
-            more = copy_page();
-        }
-        odd_pages.close();
-        even_pages.close();
+        io::SourceFile source;
+        io::PageFiles files;
+        start_job(source, files);
+        fast::FastLane lane(source.text());
+        pages::Composing c{settings, source.text(), files, plain ? nullptr : &lane, {}};
+        std::int64_t page = settings.page;
+        while (pages::copy_page(c, page)) ++page;
+        files.odd.close();
+        files.even.close();
         state.counters["pages"] = double(page);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kSourceSize));
 }
-BENCHMARK(composer)->Unit(benchmark::kMillisecond);
+BENCHMARK(composer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,11 @@
 // Fuzz target: page production.  The first bytes choose the settings within
-// the ranges that the form accepts; the rest is the source.  Each input is
-// run through run_job() on real files with the in-memory console, and the
-// page files are checked against what must always hold: the byte format of
-// a page file, and the text of every page, in order, in the file of its
-// parity, and the widest line's columns, exactly as an independent model of
-// the page rules predicts.
-#include <fcntl.h>
-#include <unistd.h>
-
+// the ranges that the form accepts and how the source is fed (its block
+// size, marks found ahead or not, the plain lane or the fast one); the rest
+// is the source.  Each input is composed in memory, with no file and no
+// thread, and the page files are checked against what must always hold:
+// the byte format of a page file, and the text of every page, in order, in
+// the file of its parity, the widest line's columns and the last page
+// number, exactly as an independent model of the page rules predicts.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,15 +14,11 @@
 #include <string>
 
 #include "../tests/faults/page_model.h"
-#include "console/memory.h"
-#include "driver.h"
-#include "job.h"
+#include "../tests/support/compose.h"
 
 namespace {
 
 using duopager::model::Settings;
-
-std::string folder;
 
 class Bytes {
 public:
@@ -55,7 +49,7 @@ private:
 // hi * 256 + lo + 1 times, so that short inputs can make lines far longer
 // than the reader's line buffer.
 constexpr std::uint8_t kRun = 0xFF;
-constexpr std::size_t kMaxSource = 3 << 20;
+constexpr std::size_t kMaxSource = 16 << 10;  // lines past the line buffer, many times
 
 std::string source_of(const std::uint8_t* p, std::size_t n, bool runs) {
     std::string s;
@@ -73,36 +67,17 @@ std::string source_of(const std::uint8_t* p, std::size_t n, bool runs) {
 }
 
 // A bound on the bytes the page files can receive, to keep each run short
-// while a source can still cross the reader's block and a page file its
-// buffer.
+// while a line can still outgrow the line reader's buffer.
 std::size_t output_bound(const std::string& source, const Settings& s) {
     std::size_t breaks = 2;
-    for (const char c : source) breaks += c == '\n' || c == '\f';
+    for (const char c : {'\n', '\f'})
+        for (const char* p = source.data(), *end = p + source.size();
+             (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))));
+             ++p)
+            ++breaks;
     const std::size_t lines_per_page = static_cast<std::size_t>(
         std::max(0, s.header_lines) + s.page_length + std::max(0, s.footer_lines) + 1);
     return breaks * (lines_per_page * 2 + 2 * 1024) + source.size();
-}
-
-std::string read_all(const std::string& path) {
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return bytes;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) std::abort();
-    for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n <= 0) std::abort();
-        at += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
 }
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
@@ -122,19 +97,9 @@ void compare(const char* which, const std::string& got, const std::string& want)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/dev/shm/duopager-fuzz-XXXXXX";
-    char fallback[] = "/tmp/duopager-fuzz-XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    if (!dir) dir = ::mkdtemp(fallback);
-    if (!dir) std::abort();
-    folder = dir;
-    std::atexit([] {
-        for (const char* name : {"/SRC.TXT", "/SRC.odd", "/SRC.evn"}) ::unlink((folder + name).c_str());
-        ::rmdir(folder.c_str());
-    });
-    return 0;
-}
+// Block sizes to feed the source in: tiny ones put every line end and
+// character on a block's edge.
+constexpr std::size_t kBlocks[] = {1, 3, 64, 4096, 256 * 1024};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in(data, size);
@@ -153,27 +118,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ignore_ff = flags & 1;
     s.output_ff = flags & 2;
     const std::string source = source_of(in.rest(), in.left(), flags & 4);
-    if (output_bound(source, s) > (std::size_t{3} << 20)) return -1;
+    if (output_bound(source, s) > (std::size_t{256} << 10)) return -1;
+    // At most about a thousand blocks, so that a long source stays quick.
+    const std::size_t block = std::max(kBlocks[(flags >> 3) % 5], source.size() / 1024 + 1);
 
-    const std::string src = folder + "/SRC.TXT";
-    write_all(src, source);
-    duopager::reset_job();
-    console::memory::reset();
-    duopager::model::apply(s);
-    std::snprintf(duopager::filename, sizeof duopager::filename, "%s", src.c_str());
+    // The plain lane or the fast one: each must give what the model gives.
+    const bool fast = (flags & 0x80) != 0;
+    const duopager::testing::Feed feed{block, (flags & 0x40) != 0, fast};
 
-    const int result = duopager::run_job();
-    if (result != duopager::kJobDone)
-        fail("run_job", std::to_string(result) + ": " + console::memory::row(25));
+    duopager::Settings job;
+    duopager::model::apply(s, job);
     const duopager::model::PageFiles want = duopager::model::expected_pages(source, s);
-    compare("odd page file", read_all(folder + "/SRC.odd"), want.odd);
-    compare("even page file", read_all(folder + "/SRC.evn"), want.even);
-    if (read_all(src) != source) fail("source", "changed by the run");
-    if (duopager::widest_line != want.widest)
-        fail("widest line", std::to_string(duopager::widest_line) + " columns, model " +
-                                std::to_string(want.widest));
-    if (duopager::page != want.last_page)
-        fail("page counter", std::to_string(duopager::page) + " after the run, model " +
-                                 std::to_string(want.last_page));
+    const duopager::testing::Composed got = duopager::testing::compose(job, source, feed);
+    const char* const lane = fast ? "fast lane" : "plain lane";
+    compare(fast ? "odd page file, fast lane" : "odd page file, plain lane", got.odd, want.odd);
+    compare(fast ? "even page file, fast lane" : "even page file, plain lane", got.even, want.even);
+    if (got.widest != want.widest)
+        fail(lane, "widest line " + std::to_string(got.widest) + " columns, model " +
+                       std::to_string(want.widest));
+    if (got.last_page != want.last_page)
+        fail(lane, "last page " + std::to_string(got.last_page) + ", model " +
+                       std::to_string(want.last_page));
     return 0;
 }

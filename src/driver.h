@@ -5,21 +5,32 @@
 
 #include <cstddef>
 
+#include "pages/settings.h"
 #include "summary.h"
 
 namespace duopager {
 
-// Results of run_job().
-inline constexpr int kJobDone = 0;    // every page written, files closed
-inline constexpr int kJobFailed = 1;  // a file could not be opened, read or written: the
-                                      // status line says which; settings are as before
-inline constexpr int kJobQuit = 2;    // a termination request stopped the run
-inline constexpr int kJobStopped = 3; // Esc stopped the run: the status line names the
-                                      // incomplete page files; settings are as before
+// How a run ended.
+enum class JobResult {
+    kDone,     // every page written, files closed
+    kFailed,   // a file could not be opened, read or written: the status line says which
+    kQuit,     // a termination request stopped the run
+    kStopped,  // Esc stopped the run: the status line names the incomplete page files
+};
 
-// Reports that `name` cannot be opened, with the reason that errno holds,
-// beeps and closes the streams.
-void file_error(const char* name);
+// How a run does its work; the bytes written are the same either way.
+struct Lanes {
+    // The page rules' own line reader for every line, with no bulk lane
+    // and no thread: to compare with the fast lane, or to debug.
+    bool plain = false;
+    // Threads that read the source ahead: -1 as the processors and the
+    // file allow, or 0, 1 or 2 (see io/readahead.h).
+    int readers = -1;
+};
+
+// The lanes that the environment asks for: DUOPAGER_LANES=plain runs the
+// plain lane; unset, empty or "fast" the fast one.
+Lanes lanes_from_environment();
 
 // The page file name of `source` with extension `ext`: the extension goes
 // after the first "." of the part after the last "/", or after a "." added
@@ -27,18 +38,17 @@ void file_error(const char* name);
 // does not fit in `size` bytes.
 bool page_file_name(const char* source, const char* ext, char* out, std::size_t size);
 
-// Opens the source named by `filename` and the two page files, runs the page
-// loop from the current first page number and closes the files.  A page file
-// is neither created nor emptied unless both can be used.  The run looks at
-// the keyboard at every page and every source block: Esc stops it.  A quit
-// request, the first read or write error, or Esc stops it at once, even
-// inside one endless line or while a FIFO or device waits.
-int run_job();
+// Opens the source named by the settings and the two page files, runs the
+// page loop from the first page number and closes the files; `record` says
+// what was written (done only for kDone).  A page file is neither created
+// nor emptied unless both can be used.  The run looks at the keyboard at
+// every page and every source block: Esc stops it.  A quit request, the
+// first read or write error, or Esc stops it at once, even inside one
+// endless line or while a FIFO or device waits.
+JobResult run_job(const Settings& settings, const Lanes& lanes, RunRecord& record);
 
-// What the last run_job() wrote (done only when it returned kJobDone).
-const RunRecord& last_run();
-
-// The whole program: the form, then the run; returns the exit status.
-int duopager_main();
+// The whole program: the form on `settings` (which keeps what the user
+// made of them), then the run; returns the exit status.
+int duopager_main(Settings& settings, const Lanes& lanes, RunRecord& record);
 
 }  // namespace duopager

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -5,28 +7,37 @@
 #include "console/console.h"
 #include "driver.h"
 #include "print/run.h"
+#include "print/send.h"
 #include "status.h"
 #include "summary.h"
 
 namespace {
 
+using duopager::cli::kExitDone;
+using duopager::cli::kExitFailed;
+using duopager::cli::kExitUsage;
+
 // --batch: the job as the command line set it, with no screen; what the
 // status line would say goes to standard error.
-int run_batch() {
+int run_batch(const duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
     duopager::set_status_sink(duopager::StatusSink::kStandardError);
-    const int result = duopager::run_job();
-    if (result != duopager::kJobDone) return duopager::cli::kExitFailed;
-    duopager::print_summary(duopager::last_run(), stdout);
-    return duopager::print::after_run(duopager::last_run(), stdout) == 0 ? duopager::cli::kExitDone
-                                                                         : duopager::cli::kExitFailed;
+    duopager::RunRecord record{};
+    if (duopager::run_job(parsed.settings, lanes, record) != duopager::JobResult::kDone)
+        return kExitFailed;
+    duopager::print_summary(record, stdout);
+    return duopager::print::after_run(record, parsed.settings, parsed.print, stdout) == 0
+               ? kExitDone
+               : kExitFailed;
 }
 
-int run_form() {
+int run_form(duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
     if (const int status = console::start(); status != 0) return status;
-    const int status = duopager::duopager_main();
+    duopager::RunRecord record{};
+    const int status = duopager::duopager_main(parsed.settings, lanes, record);
     console::finish();  // the summary goes to the terminal as the user has it back
-    duopager::print_summary(duopager::last_run(), stdout);
-    if (duopager::print::after_run(duopager::last_run(), stdout) != 0) return duopager::cli::kExitFailed;
+    duopager::print_summary(record, stdout);
+    if (duopager::print::after_run(record, parsed.settings, parsed.print, stdout) != 0)
+        return kExitFailed;
     return status;
 }
 
@@ -38,20 +49,28 @@ int main(int argc, char* argv[]) {
     // terminal still taken over.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-    const duopager::cli::Parsed parsed = duopager::cli::parse(argc, argv);
+    duopager::cli::Parsed parsed = duopager::cli::parse(argc, argv);
     switch (parsed.mode) {
         case duopager::cli::Mode::kHelp:
         case duopager::cli::Mode::kVersion:
             std::fputs(parsed.message.c_str(), stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? duopager::cli::kExitDone
-                                                                   : duopager::cli::kExitFailed;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitDone : kExitFailed;
         case duopager::cli::Mode::kUsageError:
             std::fputs(parsed.message.c_str(), stderr);
-            return duopager::cli::kExitUsage;
+            return kExitUsage;
         case duopager::cli::Mode::kBatch:
-            return run_batch();
+            // --print asks between the two sides: a terminal must be there.
+            if (parsed.print.print) {
+                const int tty = duopager::print::open_terminal();
+                if (tty < 0) {
+                    std::fputs(duopager::cli::no_terminal_for_print().c_str(), stderr);
+                    return kExitUsage;
+                }
+                ::close(tty);
+            }
+            return run_batch(parsed, duopager::lanes_from_environment());
         case duopager::cli::Mode::kForm:
             break;
     }
-    return run_form();
+    return run_form(parsed, duopager::lanes_from_environment());
 }

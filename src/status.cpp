@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/millis.h"
-#include "console/utf8.h"
+#include "base/clock.h"
+#include "base/utf8.h"
 
 namespace duopager {
 namespace {
@@ -58,8 +58,6 @@ void set_status_sink(StatusSink to) {
     counter_shown = 0;
 }
 
-StatusSink status_sink() { return sink; }
-
 void show_msg(const char* text) {
     if (sink == StatusSink::kStandardError) {
         clear_counter();
@@ -78,7 +76,7 @@ void show_msg(const char* text) {
     const std::size_t n = std::strlen(text);
     std::size_t at = 0;
     for (std::size_t cells = 0; cells < sizeof line - 1 && at < n; ++cells)
-        at += console::utf8::cell_length(text + at, n - at);
+        at += base::utf8::cell_length(text + at, n - at);
     std::memcpy(cut, text, at);
     cut[at] = '\0';
     console::cputs(cut);
@@ -107,14 +105,14 @@ void show_counter(std::int64_t page) {
     if (sink == StatusSink::kScreen) {
         counter_page = page;
         counter_behind = true;
-        const long now = console::coarse_ms();
+        const long now = base::coarse_ms();
         if (now - counter_written < kScreenCounterMs) return;
         counter_written = now;
         write_screen_counter();
         return;
     }
     if (!counter_allowed) return;
-    const long now = console::coarse_ms();
+    const long now = base::coarse_ms();
     if (now - counter_written < kCounterRefreshMs) return;
     counter_written = now;
     counter_shown = std::fprintf(stderr, "\r%s: %s  %04" PRId64, kProgram, kCounterText, page) - 1;

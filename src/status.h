@@ -16,7 +16,6 @@ enum class StatusSink {
 };
 
 void set_status_sink(StatusSink sink);
-StatusSink status_sink();
 
 // Writes `text` in the status line and leaves attribute 0x1F active; text
 // beyond column 79 is cut.  On standard error: the whole text on a line.

@@ -43,11 +43,21 @@ void begin_record(RunRecord& record, const char* odd_name, const char* even_name
     record.done = false;
     name_file(record.odd, odd_name);
     name_file(record.even, even_name);
+    record.widest = 0;
+    record.last_page = 0;
 }
 
-void note_page(PageFileRecord& file, std::int64_t page) {
-    if (file.pages++ == 0) file.first = page;
-    file.last = page;
+void note_pages(RunRecord& record, const pages::PageCounts& counts, std::uint64_t widest,
+                std::int64_t last_page) {
+    const auto take = [](PageFileRecord& file, const pages::SideCount& side) {
+        file.pages = side.pages;
+        file.first = side.first;
+        file.last = side.last;
+    };
+    take(record.odd, counts.odd);
+    take(record.even, counts.even);
+    record.widest = widest;
+    record.last_page = last_page;
 }
 
 void print_summary(const RunRecord& record, std::FILE* out) {

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "job.h"
+#include "pages/settings.h"
+#include "pages/sink.h"
 
 namespace duopager {
 
@@ -31,13 +32,16 @@ struct RunRecord {
     bool done;  // both page files written and closed
     PageFileRecord odd;
     PageFileRecord even;
+    std::uint64_t widest;    // columns of the widest line written, as printed (pages/columns.h)
+    std::int64_t last_page;  // the number of the page composed last (the counter's last)
 };
 
 // Empties `record` and names its two files.
 void begin_record(RunRecord& record, const char* odd_name, const char* even_name);
 
-// Counts page number `page` as written to `file`.
-void note_page(PageFileRecord& file, std::int64_t page);
+// Takes what the page files received, as their sink counted it.
+void note_pages(RunRecord& record, const pages::PageCounts& counts, std::uint64_t widest,
+                std::int64_t last_page);
 
 // The summary of a finished run; nothing for a run that is not done.
 void print_summary(const RunRecord& record, std::FILE* out);

@@ -1,7 +1,6 @@
 #include "cli/cli.h"
 
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -11,10 +10,8 @@
 
 #include "form/fields.h"
 #include "form/layout.h"
-#include "job.h"
 #include "print/commands.h"
 #include "print/paper.h"
-#include "print/send.h"
 
 namespace duopager::cli {
 namespace {
@@ -26,16 +23,40 @@ constexpr char kVersion[] =
 constexpr char kTryHelp[] = "Try 'duopager --help' for more information.\n";
 
 // getopt_long's codes for the options that are no setting; the settings are
-// 256 + their index in the field table.
-constexpr int kBatch = 'b';
-constexpr int kHelp = 'h';
-constexpr int kVersionCode = 1;
-// Printing (print/commands.h).
-constexpr int kPrint = 2;
-constexpr int kPrinter = 3;
-constexpr int kPaper = 4;
-constexpr int kReverseEven = 5;
-constexpr int kFieldCode = 256;
+// kFieldCode + their index in the field table.
+enum Code : int {
+    kBatch = 'b',
+    kHelp = 'h',
+    kVersionCode = 1,
+    kPrint,
+    kPrinter,
+    kPaper,
+    kReverseEven,
+    kFieldCode = 256,
+};
+
+// An option that is no setting: its names, whether it takes a value (and
+// what the value is called in the help), and its help line.
+struct Other {
+    const char* name;
+    char short_name;
+    Code code;
+    const char* value;  // nullptr: takes none
+    const char* help;
+};
+
+constexpr Other kOthers[] = {
+    {"batch", 'b', kBatch, nullptr, "run without the form (FILE needed): messages on standard error"},
+    {"print", 0, kPrint, nullptr,
+     "after the run, print both sides with lp, asking on the terminal before the even pages "
+     "(with --batch too)"},
+    {"printer", 0, kPrinter, "QUEUE", "the print queue (else PRINTER, else lp's default)"},
+    {"paper", 0, kPaper, "NAME", "the paper, e.g. a4 or letter (else PAPERSIZE, else /etc/papersize)"},
+    {"reverse-even", 0, kReverseEven, nullptr,
+     "print the even pages last to first, for printers that stack face up"},
+    {"help", 'h', kHelp, nullptr, "show this help and exit"},
+    {"version", 0, kVersionCode, nullptr, "show the version and exit"},
+};
 
 constexpr int kHelpColumn = 32;  // where the help lines' texts start
 constexpr int kHelpWidth = 79;
@@ -52,8 +73,8 @@ long long widest(int width) {
     return n - 1;
 }
 long long lowest(const Field& f) {
-    if (f.mode == kPositive) return 1;
-    if (f.mode == kNotNegative) return 0;
+    if (f.mode == RangeMode::kPositive) return 1;
+    if (f.mode == RangeMode::kNotNegative) return 0;
     return -widest(f.width - 1);
 }
 
@@ -67,13 +88,14 @@ bool whole_number(const char* text, long long& value) {
     return *end == '\0' && (*text == ' ' || *text == '+' || *text == '-' || (*text >= '0' && *text <= '9'));
 }
 
-// Checks `text` by the field's rules and stores it; the complaint, or empty.
-std::string take_value(const Field& f, const char* text) {
+// Checks `text` by the field's rules and stores it in `settings`; the
+// complaint, or empty.
+std::string take_value(const Field& f, const char* text, Settings& settings) {
     const std::size_t length = std::strlen(text);
     if (f.editor == Editor::kYesNo) {
         char value[2] = {text[0], '\0'};
         if (length != 1 || !check_yes_no(value)) return kNotYesNo;
-        std::strcpy(f.text, value);
+        std::strcpy(f.text(settings), value);
         return "";
     }
     int value = 0;
@@ -88,16 +110,13 @@ std::string take_value(const Field& f, const char* text) {
         if (wide < lowest(f)) return "Number must be at least " + std::to_string(lowest(f));
         value = static_cast<int>(wide);
     }
-    if (f.number)
-        *f.number = value;
-    else
-        *f.wide = value;
+    f.set(settings, value);
     return "";
 }
 
-std::string take_file(const char* name) {
+std::string take_file(const char* name, Settings& settings) {
     if (std::strlen(name) >= kNameSize) return std::string(name) + ": " + std::strerror(ENAMETOOLONG);
-    std::strcpy(filename, name);
+    std::strcpy(settings.filename, name);
     return "";
 }
 
@@ -121,15 +140,11 @@ Table option_table() {
             t.shorts += ':';
         }
     }
-    t.longs.push_back({"batch", no_argument, nullptr, kBatch});
-    t.longs.push_back({"help", no_argument, nullptr, kHelp});
-    t.longs.push_back({"version", no_argument, nullptr, kVersionCode});
-    t.longs.push_back({"print", no_argument, nullptr, kPrint});
-    t.longs.push_back({"printer", required_argument, nullptr, kPrinter});
-    t.longs.push_back({"paper", required_argument, nullptr, kPaper});
-    t.longs.push_back({"reverse-even", no_argument, nullptr, kReverseEven});
+    for (const Other& o : kOthers) {
+        t.longs.push_back({o.name, o.value ? required_argument : no_argument, nullptr, o.code});
+        if (o.short_name != 0) t.shorts += o.short_name;
+    }
     t.longs.push_back({nullptr, 0, nullptr, 0});
-    t.shorts += "bh";
     return t;
 }
 
@@ -142,9 +157,9 @@ int field_of_short(int c) {
 
 // Why getopt_long refused an option; `arg` is the argument it was looking at.
 std::string refusal(const Table& table, const std::string& arg) {
-    if (optopt == kBatch || optopt == kHelp || optopt == kVersionCode || optopt == kPrint ||
-        optopt == kReverseEven)
-        return "option '" + arg.substr(0, arg.find('=')) + "' takes no value";
+    for (const Other& o : kOthers)
+        if (optopt == o.code && o.value == nullptr)
+            return "option '" + arg.substr(0, arg.find('=')) + "' takes no value";
     if (optopt != 0) return std::string("unknown option -- '") + static_cast<char>(optopt) + "'";
     const std::string name = arg.substr(2, arg.find('=') - 2);
     std::string matches;
@@ -157,7 +172,9 @@ std::string refusal(const Table& table, const std::string& arg) {
     return "unknown option '--" + name + "'";
 }
 
-Parsed usage_error(const std::string& text) { return {Mode::kUsageError, line_of(text) + kTryHelp}; }
+Parsed usage_error(const std::string& text) {
+    return {Mode::kUsageError, line_of(text) + kTryHelp, {}, {}};
+}
 
 // One help line: the option's forms, then its text from kHelpColumn,
 // continued on further lines at that column where it is too long.
@@ -182,16 +199,15 @@ void add_help(std::string& out, char short_name, const std::string& forms, const
 }
 
 // A setting's range and its value at start, for its help line.
-std::string range_of(const Field& f) {
-    if (f.editor == Editor::kYesNo) return std::string(" (") + f.text + ")";
-    const long long start = f.number ? *f.number : *f.wide;
+std::string range_of(const Field& f, const Settings& start) {
+    if (f.editor == Editor::kYesNo) return std::string(" (") + f.text(start) + ")";
     return " (" + std::to_string(lowest(f)) + " to " + std::to_string(widest(f.width)) + "; " +
-           std::to_string(start) + ")";
+           std::to_string(f.value(start)) + ")";
 }
 
 }  // namespace
 
-std::string usage() {
+std::string usage(const Settings& start) {
     std::string out =
         "Usage: duopager [OPTION]... [FILE]\n"
         "Splits the text file FILE into NAME.odd (pages 1, 3, 5, ...) and NAME.evn\n"
@@ -202,19 +218,12 @@ std::string usage() {
     for (const Field& f : kFields) {
         if (f.option == nullptr) continue;
         add_help(out, f.short_option, std::string("--") + f.option + "=" + value_name(f),
-                 f.help + range_of(f));
+                 f.help + range_of(f, start));
     }
     out += "\nOther options:\n";
-    add_help(out, 'b', "--batch", "run without the form (FILE needed): messages on standard error");
-    add_help(out, 0, "--print", "after the run, print both sides with lp, asking on the terminal "
-                                "before the even pages (with --batch too)");
-    add_help(out, 0, "--printer=QUEUE", "the print queue (else PRINTER, else lp's default)");
-    add_help(out, 0, "--paper=NAME", "the paper, e.g. a4 or letter (else PAPERSIZE, else "
-                                     "/etc/papersize)");
-    add_help(out, 0, "--reverse-even", "print the even pages last to first, for printers that "
-                                       "stack face up");
-    add_help(out, 'h', "--help", "show this help and exit");
-    add_help(out, 0, "--version", "show the version and exit");
+    for (const Other& o : kOthers)
+        add_help(out, o.short_name, std::string("--") + o.name + (o.value ? std::string("=") + o.value : ""),
+                 o.help);
     out +=
         "\n"
         "After a run, each page file is listed on standard output with its pages,\n"
@@ -226,8 +235,19 @@ std::string usage() {
     return out;
 }
 
-Parsed parse(int argc, char* const argv[]) {
-    const std::string help = usage();  // with the values at start
+std::string no_terminal_for_print() {
+    return line_of("--print needs a terminal to ask on between the two sides") + kTryHelp;
+}
+
+Parsed parse(int argc, char* const argv[], const Settings& start) {
+    Parsed parsed{Mode::kForm, "", start, {}};
+    Settings& settings = parsed.settings;
+    print::Request& request = parsed.print;
+    const auto refused = [&parsed](Mode mode, std::string message) {
+        parsed.mode = mode;
+        parsed.message = std::move(message);
+        return parsed;
+    };
     const Table table = option_table();
     bool batch = false;
     opterr = 0;
@@ -236,47 +256,53 @@ Parsed parse(int argc, char* const argv[]) {
         int index = -1;
         const int c = getopt_long(argc, argv, table.shorts.c_str(), table.longs.data(), &index);
         if (c == -1) break;
-        if (c == kHelp) return {Mode::kHelp, help};
-        if (c == kVersionCode) return {Mode::kVersion, kVersion};
-        if (c == kBatch) {
-            batch = true;
-            continue;
+        switch (c) {
+            case kHelp:
+                return refused(Mode::kHelp, usage(start));
+            case kVersionCode:
+                return refused(Mode::kVersion, kVersion);
+            case kBatch:
+                batch = true;
+                continue;
+            case kPrint:
+                request.print = true;
+                continue;
+            case kReverseEven:
+                request.reverse_even = true;
+                continue;
+            case kPrinter:
+                request.printer = optarg;
+                continue;
+            case kPaper: {
+                print::Paper paper;
+                if (!print::find_paper(optarg, paper))
+                    return usage_error(std::string("--paper=") + optarg + ": unknown paper");
+                request.paper = optarg;
+                continue;
+            }
+            case ':':
+                return usage_error("option '" + written(optind - 1, argv) + "' needs a value");
+            case '?':
+                return usage_error(refusal(table, written(optind - 1, argv)));
+            default:
+                break;
         }
-        if (c == kPrint || c == kReverseEven) {
-            (c == kPrint ? print::request.print : print::request.reverse_even) = true;
-            continue;
-        }
-        if (c == kPrinter) {
-            print::request.printer = optarg;
-            continue;
-        }
-        if (c == kPaper) {
-            print::Paper paper;
-            if (!print::find_paper(optarg, paper))
-                return usage_error(std::string("--paper=") + optarg + ": unknown paper");
-            print::request.paper = optarg;
-            continue;
-        }
-        if (c == ':') return usage_error("option '" + written(optind - 1, argv) + "' needs a value");
-        if (c == '?') return usage_error(refusal(table, written(optind - 1, argv)));
         const int i = c >= kFieldCode ? c - kFieldCode : field_of_short(c);
         const Field& f = kFields[i];
-        const std::string complaint = take_value(f, optarg);
+        const std::string complaint = take_value(f, optarg, settings);
         if (!complaint.empty())
-            return {Mode::kUsageError, line_of(std::string("--") + f.option + "=" + optarg + ": " + complaint)};
+            return refused(Mode::kUsageError,
+                           line_of(std::string("--") + f.option + "=" + optarg + ": " + complaint));
     }
-    if (argc - optind > 1) return usage_error("one FILE only: '" + std::string(argv[optind + 1]) + "' is one more");
+    if (argc - optind > 1)
+        return usage_error("one FILE only: '" + std::string(argv[optind + 1]) + "' is one more");
     if (optind < argc) {
-        const std::string complaint = take_file(argv[optind]);
-        if (!complaint.empty()) return {Mode::kUsageError, line_of(complaint)};
+        const std::string complaint = take_file(argv[optind], settings);
+        if (!complaint.empty()) return refused(Mode::kUsageError, line_of(complaint));
     }
-    if (batch && filename[0] == '\0') return usage_error("--batch needs a FILE");
-    if (batch && print::request.print) {
-        const int tty = print::open_terminal();
-        if (tty < 0) return usage_error("--print needs a terminal to ask on between the two sides");
-        ::close(tty);
-    }
-    return {batch ? Mode::kBatch : Mode::kForm, ""};
+    if (batch && settings.filename[0] == '\0') return usage_error("--batch needs a FILE");
+    parsed.mode = batch ? Mode::kBatch : Mode::kForm;
+    return parsed;
 }
 
 }  // namespace duopager::cli

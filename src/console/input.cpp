@@ -20,7 +20,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/millis.h"
+#include "base/clock.h"
 #include "console/tty.h"
 
 namespace console {
@@ -143,7 +143,7 @@ int poll_key() {
         if (tty::suspend_requested()) tty::suspend();
         int key = keys::read_key(decoder);
         if (key == keys::kNothing && keys::pending(decoder)) {
-            const long now = monotonic_ms();
+            const long now = base::monotonic_ms();
             if (begun_at < 0) begun_at = now;
             if (now - begun_at < kRestMs) return kNoKey;
             key = keys::expire(decoder);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/millis.h"
+#include "base/clock.h"
 
 namespace console::reports {
 namespace {
@@ -113,9 +113,9 @@ Answers ask(int in, int out, int wait_ms, unsigned char* typed, std::size_t room
     unsigned char keys[sizeof got];
     std::size_t have = 0;
     bool cut = false;
-    const long until = monotonic_ms() + wait_ms;
+    const long until = base::monotonic_ms() + wait_ms;
     while (!answers.complete && have < sizeof got && !quit_requested()) {
-        const long remaining = until - monotonic_ms();
+        const long remaining = until - base::monotonic_ms();
         if (remaining <= 0) break;
         pollfd p{in, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(remaining));

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/utf8.h"
+#include "base/utf8.h"
 
 namespace console::keys {
 namespace {
@@ -189,11 +189,11 @@ int stop_before(Decoder& d, int unit, int key) {
 // past U+10FFFF).  False for a byte that cannot lead.
 bool begin_utf8(Decoder& d, int lead) {
     if (lead > 0xFF) return false;
-    const int size = utf8::sequence_size(static_cast<unsigned char>(lead));
+    const int size = base::utf8::sequence_size(static_cast<unsigned char>(lead));
     if (size == 1) return false;
     d.more = size - 1;
     d.code = lead & (0x7F >> size);
-    utf8::continuation_range(static_cast<unsigned char>(lead), 1, d.low, d.high);
+    base::utf8::continuation_range(static_cast<unsigned char>(lead), 1, d.low, d.high);
     d.stage = Stage::kUtf8;
     return true;
 }

@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "console/console.h"
-#include "console/utf8.h"
+#include "base/utf8.h"
 
 namespace console {
 namespace {
@@ -81,9 +81,9 @@ constexpr char32_t kStandIn = 0xFFFD;
 void cputs(const char* text) {
     std::size_t n = std::strlen(text);
     while (n > 0) {
-        const int len = utf8::cell_length(text, n);
+        const int len = base::utf8::cell_length(text, n);
         char32_t c = 0;
-        if (len > 1 && utf8::decode(text, n, c) == len)
+        if (len > 1 && base::utf8::decode(text, n, c) == len)
             put(state(), c);
         else
             putch(static_cast<unsigned char>(*text));
@@ -157,10 +157,10 @@ void push_keys(std::initializer_list<int> keys) {
 void push_text(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
         char32_t c = 0;
-        const int len = utf8::decode(text.data() + at, text.size() - at, c);
+        const int len = base::utf8::decode(text.data() + at, text.size() - at, c);
         if (len == 1) {
             state().keys.push_back(static_cast<unsigned char>(text[at]));
-        } else if (len > 1 && utf8::printable(c)) {
+        } else if (len > 1 && base::utf8::printable(c)) {
             state().keys.push_back(kKeyText + static_cast<int>(c));
         } else {
             state().keys.push_back(kKeyOther);
@@ -181,7 +181,7 @@ std::string text(int x, int y, int width) {
     std::string out;
     for (int i = 0; i < width && x + i <= kColumns; ++i) {
         char bytes[4];
-        out.append(bytes, utf8::encode(cell(x + i, y).ch, bytes));
+        out.append(bytes, base::utf8::encode(cell(x + i, y).ch, bytes));
     }
     return out;
 }

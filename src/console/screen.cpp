@@ -11,9 +11,9 @@
 #include <cwchar>
 
 #include "console/console.h"
-#include "console/millis.h"
+#include "base/clock.h"
 #include "console/tty.h"
-#include "console/utf8.h"
+#include "base/utf8.h"
 
 namespace console {
 namespace {
@@ -84,7 +84,7 @@ cchar_t glyph(const Cell& c) {
     wchar_t text[2] = {L'?', L'\0'};
     if (c.ch >= 0x20 && c.ch < 0x7F)
         text[0] = static_cast<wchar_t>(c.ch);
-    else if (c.ch >= 0xA0 && utf8::printable(c.ch) && wcwidth(static_cast<wchar_t>(c.ch)) == 1)
+    else if (c.ch >= 0xA0 && base::utf8::printable(c.ch) && wcwidth(static_cast<wchar_t>(c.ch)) == 1)
         text[0] = static_cast<wchar_t>(c.ch);
     const chtype a = look(c.attr);
     cchar_t out;
@@ -130,7 +130,7 @@ void put(char32_t ch) {
 }
 
 void refresh_if_due() {
-    if (s.live && coarse_ms() - s.last_refresh >= kRefreshMs) tty::update();
+    if (s.live && base::coarse_ms() - s.last_refresh >= kRefreshMs) tty::update();
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ bool too_small() { return LINES < kRows || COLS < kColumns; }
 
 void update() {
     if (!s.live) return;
-    s.last_refresh = coarse_ms();
+    s.last_refresh = base::coarse_ms();
     if (too_small()) {
         show_notice();
     } else {
@@ -180,7 +180,7 @@ void update() {
     s.bells = 0;
 }
 
-void settled() { s.last_refresh = coarse_ms(); }
+void settled() { s.last_refresh = base::coarse_ms(); }
 
 void redraw() {
     clearok(curscr, TRUE);
@@ -221,10 +221,10 @@ constexpr char32_t kStandIn = 0xFFFD;
 void cputs(const char* text) {
     std::size_t n = std::strlen(text);
     while (n > 0) {
-        const int len = utf8::cell_length(text, n);
+        const int len = base::utf8::cell_length(text, n);
         char32_t c = static_cast<unsigned char>(*text);
         if (len > 1)
-            utf8::decode(text, n, c);
+            base::utf8::decode(text, n, c);
         else if (c >= 0x80)
             c = kStandIn;
         if (c == 7)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/utf8.h"
+#include "base/utf8.h"
 #include "status.h"
 
 namespace duopager {
@@ -38,14 +38,14 @@ int total_bytes(const LineEdit& e) { return static_cast<int>(std::strlen(e.buf))
 int offset_of(const char* text, int i) {
     const std::size_t n = std::strlen(text);
     std::size_t at = 0;
-    for (; i > 0 && at < n; --i) at += console::utf8::cell_length(text + at, n - at);
+    for (; i > 0 && at < n; --i) at += base::utf8::cell_length(text + at, n - at);
     return static_cast<int>(at);
 }
 
 int characters(const char* text) {
     const std::size_t n = std::strlen(text);
     int count = 0;
-    for (std::size_t at = 0; at < n; ++count) at += console::utf8::cell_length(text + at, n - at);
+    for (std::size_t at = 0; at < n; ++count) at += base::utf8::cell_length(text + at, n - at);
     return count;
 }
 
@@ -71,7 +71,7 @@ void remove_char(LineEdit& e, int i) {
     const int total = total_bytes(e);
     const int at = offset_of(e.buf, i);
     if (at >= total) return;
-    const int n = console::utf8::cell_length(e.buf + at, total - at);
+    const int n = base::utf8::cell_length(e.buf + at, total - at);
     std::memmove(e.buf + at, e.buf + at + n, total - at - n + 1);
 }
 
@@ -80,7 +80,7 @@ void remove_char(LineEdit& e, int i) {
 bool put_char(LineEdit& e, int i, const char* bytes, int n, bool replace) {
     const int total = total_bytes(e);
     const int at = offset_of(e.buf, i);
-    const int old = replace && at < total ? console::utf8::cell_length(e.buf + at, total - at) : 0;
+    const int old = replace && at < total ? base::utf8::cell_length(e.buf + at, total - at) : 0;
     if (total - old + n > e.size - 1) {
         beep();
         return false;
@@ -105,7 +105,7 @@ void draw_cells(int x, int y, const char* text, int first, int len) {
     int used = 0;
     int cells = 0;
     for (; cells < len && cells < kMaxCells && at < n; ++cells) {
-        const int k = console::utf8::cell_length(text + at, n - at);
+        const int k = base::utf8::cell_length(text + at, n - at);
         std::memcpy(line + used, text + at, k);
         used += k;
         at += k;
@@ -198,12 +198,12 @@ void scroll(LineEdit& e) {
 EditChange apply_key(LineEdit& e, int key) {
     if (console::is_text_key(key)) {
         const char32_t c = console::text_char(key);
-        if (!is_long(e) || !console::utf8::printable(c)) {
+        if (!is_long(e) || !base::utf8::printable(c)) {
             beep();  // a number or Y/N field takes only its own characters
             return kNothingChanged;
         }
         char bytes[4];
-        const EditChange change = type_long(e, bytes, console::utf8::encode(c, bytes));
+        const EditChange change = type_long(e, bytes, base::utf8::encode(c, bytes));
         scroll(e);
         return change;
     }

@@ -17,14 +17,14 @@ constexpr int kNothingParsed = -9999;
 constexpr int kTextSize = 6;  // the widest field, 4 cells, with room to spare
 
 struct RangeRule {
-    int mode;
+    RangeMode mode;
     int lowest;
     const char* complaint;
 };
 
 constexpr RangeRule kRangeRules[] = {
-    {kNotNegative, 0, kNegative},
-    {kPositive, 1, kNotPositive},
+    {RangeMode::kNotNegative, 0, kNegative},
+    {RangeMode::kPositive, 1, kNotPositive},
 };
 
 }  // namespace
@@ -36,7 +36,7 @@ void format_number(int value, int width, char* text) {
     std::memcpy(text, wide, static_cast<std::size_t>(width) + 1);
 }
 
-const char* check_number(const char* text, int mode, int& value) {
+const char* check_number(const char* text, RangeMode mode, int& value) {
     int number = kNothingParsed;
     char rest[kTextSize] = "";
     std::sscanf(text, "%d%5s", &number, rest);
@@ -46,7 +46,7 @@ const char* check_number(const char* text, int mode, int& value) {
     return nullptr;
 }
 
-const char* check_range(long long number, int mode) {
+const char* check_range(long long number, RangeMode mode) {
     for (const RangeRule& rule : kRangeRules)
         if (rule.mode == mode && number < rule.lowest) return rule.complaint;
     return nullptr;
@@ -58,7 +58,7 @@ bool check_yes_no(char* val) {
     return val[0] == 'Y' || val[0] == 'N';
 }
 
-int get_int(int x, int y, int& val, int width, int mode) {
+int get_int(int x, int y, int& val, int width, RangeMode mode) {
     char text[kTextSize];
     format_number(val, width, text);
     for (;;) {

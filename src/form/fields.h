@@ -7,9 +7,11 @@
 namespace duopager {
 
 // Range modes of a number field.
-inline constexpr int kAnyNumber = 0;
-inline constexpr int kNotNegative = 1;  // 0 or more
-inline constexpr int kPositive = 2;     // 1 or more
+enum class RangeMode : int {
+    kAnyNumber = 0,
+    kNotNegative = 1,  // 0 or more
+    kPositive = 2,     // 1 or more
+};
 
 // Complaints, as the status line shows them.
 inline constexpr const char* kInvalidNumber = "Invalid Number";
@@ -20,7 +22,7 @@ inline constexpr const char* kNotYesNo = "Must be 'N' or 'Y'";
 // Edits the number `val` in a field of `width` cells (2 to 4) at (x, y),
 // accepting only values of range mode `mode`.  Returns the code of the key
 // that ended the edit; unless it is Esc, `val` holds the accepted number.
-int get_int(int x, int y, int& val, int width, int mode);
+int get_int(int x, int y, int& val, int width, RangeMode mode);
 
 // Edits the Y/N text `val` (a 2-byte buffer) at (x, y).  Returns the code
 // of the key that ended the edit; unless it is Esc, `val` holds "Y" or "N",
@@ -35,10 +37,10 @@ void format_number(int value, int width, char* text);
 
 // Parses a number field's text as a whole number with an optional sign and
 // nothing after it.  Returns the complaint, or nullptr with `value` set.
-const char* check_number(const char* text, int mode, int& value);
+const char* check_number(const char* text, RangeMode mode, int& value);
 
 // The complaint of range mode `mode` about `number`, or nullptr.
-const char* check_range(long long number, int mode);
+const char* check_range(long long number, RangeMode mode);
 
 // Upper-cases `val`; true when it now starts with Y or N.
 bool check_yes_no(char* val);

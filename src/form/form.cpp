@@ -20,31 +20,30 @@ namespace {
 
 // The field's value as its editor leaves it: left-justified and padded to the
 // field's width.  A Y/N field shows its one character.
-void draw_value(const Field& f) {
+void draw_value(const Field& f, const Settings& s) {
     if (f.editor != Editor::kNumber) {
-        show_text(f.x, f.y, f.text, f.width);
+        show_text(f.x, f.y, f.text(s), f.width);
         return;
     }
     char text[16];
-    format_number(f.number ? *f.number : static_cast<int>(*f.wide), f.width, text);
+    format_number(static_cast<int>(f.value(s)), f.width, text);
     console::gotoxy(f.x, f.y);
     console::cputs(text);
 }
 
 // Edits the field with its editor; returns the key that ended the edit.
-int edit(const Field& f) {
+int edit(const Field& f, Settings& s) {
     switch (f.editor) {
         case Editor::kText:
-            return get_string(f.x, f.y, f.text, f.width, static_cast<int>(kNameSize));
+            return get_string(f.x, f.y, f.text(s), f.width, static_cast<int>(kNameSize));
         case Editor::kYesNo:
-            return get_yn(f.x, f.y, f.text);
+            return get_yn(f.x, f.y, f.text(s));
         case Editor::kNumber:
             break;
     }
-    if (f.number) return get_int(f.x, f.y, *f.number, f.width, f.mode);
-    int value = static_cast<int>(*f.wide);
+    int value = static_cast<int>(f.value(s));
     const int key = get_int(f.x, f.y, value, f.width, f.mode);
-    *f.wide = value;
+    f.set(s, value);
     return key;
 }
 
@@ -80,7 +79,7 @@ int move_field(int from, Action action) {
     }
 }
 
-void init() {
+void init(const Settings& settings) {
     msg = console::reports_ctrl_enter() ? kHelpCtrlReturn : kHelpCtrlJ;
     if (console::video_mode() != console::kMonoText) console::textmode(console::kColourText);
     console::textattr(console::kAttrNormal);
@@ -95,16 +94,16 @@ void init() {
     }
     show_msg(msg);
     console::textattr(console::kAttrValue);
-    for (const Field& f : kFields) draw_value(f);
+    for (const Field& f : kFields) draw_value(f, settings);
 }
 
-int get_info() {
+FormResult get_info(Settings& settings) {
     for (;;) {
-        const int key = edit(kFields[field]);
+        const int key = edit(kFields[field], settings);
         show_msg(msg);
         const Action action = action_of(key);
-        if (action == Action::kAccept) return kFormAccepted;
-        if (action == Action::kQuit) return kFormQuit;
+        if (action == Action::kAccept) return FormResult::kAccepted;
+        if (action == Action::kQuit) return FormResult::kQuit;
         if (action == Action::kRefuse) beep();
         field = move_field(field, action);
     }

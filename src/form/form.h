@@ -4,11 +4,15 @@
 // are in form/layout.h.
 #pragma once
 
+#include "pages/settings.h"
+
 namespace duopager {
 
-// Results of get_info().
-inline constexpr int kFormAccepted = 0;  // Ctrl+Enter: the settings are accepted
-inline constexpr int kFormQuit = 1;      // Esc: the user leaves the program
+// How get_info() ended.
+enum class FormResult {
+    kAccepted,  // Ctrl+Enter: the settings are accepted
+    kQuit,      // Esc: the user leaves the program
+};
 
 // Help text shown in the status line while the form waits for input.  It
 // names the key that really starts the run in this terminal: Ctrl+Return
@@ -24,12 +28,12 @@ extern int field;
 
 // Puts a colour display in 80 x 25 colour text mode (a monochrome one stays
 // as it is) and paints the form: title, labels, the help text in the status
-// line and every field's current value.
-void init();
+// line and every field's value in `settings`.
+void init(const Settings& settings);
 
 // Runs the form until the user accepts it or leaves; every edited value is
-// stored in the job state as its field's edit ends.  Whatever the status
-// line held is replaced by the help text when the first edit ends.
-int get_info();
+// stored in `settings` as its field's edit ends.  Whatever the status line
+// held is replaced by the help text when the first edit ends.
+FormResult get_info(Settings& settings);
 
 }  // namespace duopager

@@ -3,9 +3,6 @@
 #include "print/paper.h"
 
 namespace duopager::print {
-
-Request request;
-
 namespace {
 
 // Characters that a shell takes as themselves.
@@ -28,7 +25,7 @@ std::string file_argument(const std::string& file) {
 
 }  // namespace
 
-bool request_paper(Paper& paper, std::string& why) {
+bool request_paper(const Request& request, Paper& paper, std::string& why) {
     if (!request.paper.empty()) {
         if (find_paper(request.paper, paper)) return true;
         why = "unknown paper '" + request.paper + "'";
@@ -39,7 +36,8 @@ bool request_paper(Paper& paper, std::string& why) {
     return false;
 }
 
-std::vector<std::string> lp_command(const Layout& layout, const std::string& file, bool even) {
+std::vector<std::string> lp_command(const Request& request, const Layout& layout,
+                                    const std::string& file, bool even) {
     std::vector<std::string> words = {"lp"};
     if (!request.printer.empty()) {
         words.push_back("-d");
@@ -82,20 +80,21 @@ std::string turn_stack_text(const Job& job) {
     return text;
 }
 
-void write_instructions(const Job& job, const Layout& layout, std::FILE* out) {
+void write_instructions(const Request& request, const Job& job, const Layout& layout,
+                        std::FILE* out) {
     if (job.odd_pages == 0 && job.even_pages == 0) return;
     std::fprintf(out, "\nTo print on both sides (%s, %d lines a side, %d columns):\n",
                  layout.media.c_str(), layout.lines, layout.columns);
     std::fputs(warnings(layout, job.full_length, job.widest).c_str(), out);
     int step = 1;
     if (job.odd_pages > 0)
-        std::fprintf(out, "  %d. %s\n", step++, shell_text(lp_command(layout, job.odd_name, false)).c_str());
+        std::fprintf(out, "  %d. %s\n", step++, shell_text(lp_command(request, layout, job.odd_name, false)).c_str());
     if (job.even_pages == 0) {
         std::fprintf(out, "  The even file is empty: nothing prints on the backs.\n");
         return;
     }
     if (job.odd_pages > 0) std::fprintf(out, "  %d. %s\n", step++, turn_stack_text(job).c_str());
-    std::fprintf(out, "  %d. %s\n", step, shell_text(lp_command(layout, job.even_name, true)).c_str());
+    std::fprintf(out, "  %d. %s\n", step, shell_text(lp_command(request, layout, job.even_name, true)).c_str());
 }
 
 }  // namespace duopager::print

@@ -20,7 +20,6 @@ struct Request {
     std::string paper;          // --paper=NAME; empty: the system's paper
     bool reverse_even = false;  // --reverse-even: the even pages last to first
 };
-extern Request request;
 
 // A finished run, as printing needs it.
 struct Job {
@@ -33,17 +32,19 @@ struct Job {
 
 // The paper of the request (or the system's); false, with `why` set, when
 // the paper library does not know it.
-bool request_paper(Paper& paper, std::string& why);
+bool request_paper(const Request& request, Paper& paper, std::string& why);
 
 // The lp command for one page file: its argument vector, program first.
-std::vector<std::string> lp_command(const Layout& layout, const std::string& file, bool even);
+std::vector<std::string> lp_command(const Request& request, const Layout& layout,
+                                    const std::string& file, bool even);
 
 // The command as the user types it into a shell: words quoted as needed.
 std::string shell_text(const std::vector<std::string>& words);
 
 // The print section of the summary for the job laid out as `layout`:
 // warnings, the two commands in order and what to do between them.
-void write_instructions(const Job& job, const Layout& layout, std::FILE* out);
+void write_instructions(const Request& request, const Job& job, const Layout& layout,
+                        std::FILE* out);
 
 // What to do with the printed stack before the even file, as one sentence.
 std::string turn_stack_text(const Job& job);

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "job.h"
+#include "pages/page.h"
 #include "print/send.h"
 
 namespace duopager::print {
 
-Job job_of(const RunRecord& record) {
+Job job_of(const RunRecord& record, const Settings& settings) {
     Job job;
     job.odd_name = record.odd.name;
     job.even_name = record.even.name;
@@ -19,24 +19,25 @@ Job job_of(const RunRecord& record) {
         job.first_page = std::min(record.odd.first, record.even.first);
     else
         job.first_page = record.odd.pages > 0 ? record.odd.first : record.even.first;
-    job.full_length = std::int64_t{page_length} + header_lines + footer_lines;
-    job.widest = widest_line;
+    job.full_length = pages::full_length(settings);
+    job.widest = record.widest;
     return job;
 }
 
-int after_run(const RunRecord& record, std::FILE* out) {
+int after_run(const RunRecord& record, const Settings& settings, const Request& request,
+              std::FILE* out) {
     if (!record.done) return 0;
-    const Job job = job_of(record);
+    const Job job = job_of(record, settings);
     Paper paper;
     std::string why;
-    if (!request_paper(paper, why)) {
+    if (!request_paper(request, paper, why)) {
         std::fprintf(out, "\nNo print commands: %s; name one with --paper=NAME.\n", why.c_str());
         std::fflush(out);
         return request.print ? 1 : 0;
     }
     // One layout for the commands that the summary shows and those --print sends.
     const Layout layout = layout_for(job.full_length, job.widest, paper);
-    write_instructions(job, layout, out);
+    write_instructions(request, job, layout, out);
     std::fflush(out);
     if (!request.print) return 0;
 
@@ -45,7 +46,7 @@ int after_run(const RunRecord& record, std::FILE* out) {
         std::fprintf(stderr, "duopager: --print: no terminal to ask on between the two sides; nothing printed\n");
         return 1;
     }
-    const int status = print_job(job, layout, tty);
+    const int status = print_job(request, job, layout, tty);
     if (tty >= 0) ::close(tty);
     return status;
 }

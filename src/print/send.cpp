@@ -153,11 +153,11 @@ bool ask(int tty, const std::string& question) {
     return false;
 }
 
-int print_job(const Job& job, const Layout& layout, int tty) {
+int print_job(const Request& request, const Job& job, const Layout& layout, int tty) {
     std::fputs(warnings(layout, job.full_length, job.widest).c_str(), stderr);
     const auto send = [&](const std::string& file, bool even) {
         std::fflush(stdout);
-        const std::string failure = run_command(lp_command(layout, file, even));
+        const std::string failure = run_command(lp_command(request, layout, file, even));
         if (failure.empty()) return true;
         std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",
                      file.c_str(), failure.c_str());

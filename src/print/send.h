@@ -27,6 +27,6 @@ bool ask(int tty, const std::string& question);
 // `layout`, asking on `tty` in between; returns the exit status: 0 when both
 // are sent, 1 when lp failed or the user stopped (the page files stay as
 // they are).
-int print_job(const Job& job, const Layout& layout, int tty);
+int print_job(const Request& request, const Job& job, const Layout& layout, int tty);
 
 }  // namespace duopager::print

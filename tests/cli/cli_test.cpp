@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "form/layout.h"
-#include "job.h"
+#include "pages/settings.h"
 
 namespace duopager::testing {
 namespace {
@@ -18,18 +18,17 @@ namespace {
 using cli::Mode;
 
 // The settings as "option=value" for every one that differs from the start.
-std::string changed_settings() {
-    auto values = [] {
+std::string changed_settings(const Settings& settings) {
+    auto values = [](const Settings& s) {
         std::vector<std::string> out;
         for (const Field& f : kFields) {
-            std::string v = f.text ? f.text : std::to_string(f.number ? *f.number : *f.wide);
+            std::string v = f.editor != Editor::kNumber ? f.text(s) : std::to_string(f.value(s));
             out.push_back(std::string(f.option ? f.option : "FILE") + "=" + v);
         }
         return out;
     };
-    const std::vector<std::string> now = values();
-    reset_job();
-    const std::vector<std::string> start = values();
+    const std::vector<std::string> now = values(settings);
+    const std::vector<std::string> start = values(Settings{});
     std::string out;
     for (std::size_t i = 0; i < now.size(); ++i)
         if (now[i] != start[i]) out += (out.empty() ? "" : " ") + now[i];
@@ -114,7 +113,6 @@ TEST(CommandLine, ArgumentListsAndTheirOutcomes) {
         // clang-format on
     };
     for (const auto& c : cases) {
-        reset_job();
         std::string label;
         for (const std::string& a : c.args) label += " " + a.substr(0, 30);
         const cli::Parsed p = parse(c.args);
@@ -126,7 +124,7 @@ TEST(CommandLine, ArgumentListsAndTheirOutcomes) {
                 EXPECT_EQ(p.message, c.message) << label;
         }
         if (c.mode != Mode::kUsageError) {
-            EXPECT_EQ(changed_settings(), c.settings) << label;
+            EXPECT_EQ(changed_settings(p.settings), c.settings) << label;
         }
     }
 }
@@ -134,7 +132,6 @@ TEST(CommandLine, ArgumentListsAndTheirOutcomes) {
 // The options are the form's fields: one each (the source is FILE), with
 // names and short forms that no other option takes, and a help line each.
 TEST(CommandLine, EveryFieldHasItsOptionAndHelpLine) {
-    reset_job();
     const std::string help = cli::usage();
     std::string unwrapped = help;  // the help texts with their continuation lines joined
     for (std::size_t at; (at = unwrapped.find("\n" + std::string(32, ' '))) != std::string::npos;)

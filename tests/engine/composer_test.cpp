@@ -1,19 +1,23 @@
 // The page composer, through whole runs: header, body, closing block, page
-// numbers and which file each page goes to.
+// numbers and which file each page goes to.  Every run is made through
+// every lane, and every lane must write the same bytes: the fast lane and
+// the plain one, with 0, 1 and 2 reading threads, through the page files;
+// and the composer alone, in memory, fed in blocks of many sizes.
 #include <string>
 
-#include "dosfile.h"
-#include "driver.h"
+#include "compose.h"
 #include "fixture.h"
-#include "reader.h"
+#include "pages/line.h"
 
 namespace duopager::testing {
 namespace {
 
+using pages::Line;
+
 const std::string E = "\r\n";
 const std::string F = "\f";
 
-struct Settings {
+struct Layout {
     int length = 66;
     int header = 0;
     int footer = 0;
@@ -24,16 +28,52 @@ struct Settings {
     const char* form_feed = "Y";
     std::int64_t first = 1;
 
-    void apply() const {
-        page_length = length;
-        header_lines = header;
-        footer_lines = footer;
-        page_no_line = number_line;
-        odd_col = odd_column;
-        even_col = even_column;
-        ignore_ff[0] = *ignore;
-        output_ff[0] = *form_feed;
-        page = first;
+    void apply(Settings& s) const {
+        s.page_length = length;
+        s.header_lines = header;
+        s.footer_lines = footer;
+        s.page_no_line = number_line;
+        s.odd_col = odd_column;
+        s.even_col = even_column;
+        s.ignore_ff[0] = *ignore;
+        s.output_ff[0] = *form_feed;
+        s.page = first;
+    }
+};
+
+// Runs each job through every lane and demands the same bytes of all.
+class ComposerTest : public JobTest {
+protected:
+    JobResult run(const std::string& source) {
+        lanes = Lanes{};
+        const JobResult result = JobTest::run(source);
+        const std::string odd_file = odd(), even_file = even();
+        const std::uint64_t widest = record.widest;
+        const struct {
+            const char* name;
+            Lanes lanes;
+        } file_lanes[] = {
+            {"plain", {true, 0}}, {"fast, no reader", {false, 0}},
+            {"fast, one reader", {false, 1}}, {"fast, two readers", {false, 2}},
+        };
+        for (const auto& l : file_lanes) {
+            lanes = l.lanes;
+            EXPECT_EQ(JobTest::run(source), result) << l.name;
+            EXPECT_TRUE(odd() == odd_file && even() == even_file) << l.name;
+            EXPECT_EQ(record.widest, widest) << l.name;
+        }
+        lanes = Lanes{};
+        if (result != JobResult::kDone) return result;
+        for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, source.size() + 1})
+            for (const bool marked : {false, true})
+                for (const bool fast : {false, true}) {
+                    const Composed c = compose(settings, source, {block, marked, fast});
+                    const std::string feed = "in memory, blocks of " + std::to_string(block) +
+                                             (marked ? ", marked" : "") + (fast ? ", fast" : ", plain");
+                    EXPECT_TRUE(c.odd == odd_file && c.even == even_file) << feed;
+                    EXPECT_EQ(c.widest, widest) << feed;
+                }
+        return result;
     }
 };
 
@@ -51,13 +91,11 @@ std::string blank_lines(int n) {
 
 struct Case {
     const char* name;
-    Settings settings;
+    Layout settings;
     std::string source;
     std::string odd;
     std::string even;
 };
-
-class ComposerTest : public JobTest {};
 
 TEST_F(ComposerTest, PageLayouts) {
     const Case cases[] = {
@@ -127,19 +165,19 @@ TEST_F(ComposerTest, PageLayouts) {
          std::string("a\0b", 3) + E + F, ""},
     };
     for (const Case& c : cases) {
-        reset_job();
-        c.settings.apply();
-        ASSERT_EQ(run(c.source), kJobDone) << c.name;
+        settings = Settings{};
+        c.settings.apply(settings);
+        ASSERT_EQ(run(c.source), JobResult::kDone) << c.name;
         EXPECT_EQ(odd(), c.odd) << c.name;
         EXPECT_EQ(even(), c.even) << c.name;
     }
 }
 
 TEST_F(ComposerTest, IndentationPerParity) {
-    odd_indent = 2;
-    even_indent = -1;
-    page_length = 1;
-    ASSERT_EQ(run("ab\ncd\n\n"), kJobDone);
+    settings.odd_indent = 2;
+    settings.even_indent = -1;
+    settings.page_length = 1;
+    ASSERT_EQ(run("ab\ncd\n\n"), JobResult::kDone);
     EXPECT_EQ(odd(), "  ab" + E + E);
     EXPECT_EQ(even(), "d" + E);
 }
@@ -150,26 +188,26 @@ TEST_F(ComposerTest, OverlongLinesStreamWhole) {
     const std::string big(3 * Line::kCapacity + 11, 'q');
     std::string with_tail = big;
     with_tail[5] = 'Z';
-    page_length = 2;
-    page_no_line = 1;
-    odd_col = 3;
-    odd_indent = 1;
-    ASSERT_EQ(run(with_tail + "\nsecond\n"), kJobDone);
+    settings.page_length = 2;
+    settings.page_no_line = 1;
+    settings.odd_col = 3;
+    settings.odd_indent = 1;
+    ASSERT_EQ(run(with_tail + "\nsecond\n"), JobResult::kDone);
     std::string expected = " " + with_tail;
     expected.replace(3, 1, "1");
     EXPECT_EQ(odd(), expected + E + " second" + E);
 
-    reset_job();
-    header_lines = -1;
-    ASSERT_EQ(run(big + "\nkept\n"), kJobDone);
+    settings = Settings{};
+    settings.header_lines = -1;
+    ASSERT_EQ(run(big + "\nkept\n"), JobResult::kDone);
     EXPECT_EQ(odd(), "kept" + E + F);
 
     // The header waits for the first body line, also one that streams.
-    reset_job();
-    header_lines = 2;
-    page_no_line = 1;
-    odd_col = 1;
-    ASSERT_EQ(run(big), kJobDone);
+    settings = Settings{};
+    settings.header_lines = 2;
+    settings.page_no_line = 1;
+    settings.odd_col = 1;
+    ASSERT_EQ(run(big), JobResult::kDone);
     EXPECT_TRUE(odd() == " 1" + E + E + big + E + F);
 }
 
@@ -179,11 +217,11 @@ TEST_F(ComposerTest, NumberColumnInCharactersPastTheLineBuffer) {
     const std::string e = "\xc3\xa9";
     std::string line = "x";
     for (int k = 0; k < 40000; ++k) line += e;  // a character across the buffer's end
-    page_no_line = 1;
-    odd_col = 40000;
-    ASSERT_EQ(run(line + "\n"), kJobDone);
+    settings.page_no_line = 1;
+    settings.odd_col = 40000;
+    ASSERT_EQ(run(line + "\n"), JobResult::kDone);
     EXPECT_TRUE(odd() == line.substr(0, line.size() - 2) + "1" + E + F);
-    EXPECT_EQ(widest_line, 40001u);
+    EXPECT_EQ(record.widest, 40001u);
 }
 
 // The widest line in characters, whichever way its line was written.
@@ -198,12 +236,12 @@ TEST_F(ComposerTest, WidestLineInCharacters) {
         {"number line after a TAB", 0, 70, 78},
     };
     for (const auto& c : cases) {
-        reset_job();
-        odd_indent = c.indent;
-        page_no_line = 3;
-        odd_col = c.column;
-        ASSERT_EQ(run("ab\nh\xc3\xa9llo w\xc3\xb6rld\n\tx\n"), kJobDone);
-        EXPECT_EQ(widest_line, c.widest) << c.name;
+        settings = Settings{};
+        settings.odd_indent = c.indent;
+        settings.page_no_line = 3;
+        settings.odd_col = c.column;
+        ASSERT_EQ(run("ab\nh\xc3\xa9llo w\xc3\xb6rld\n\tx\n"), JobResult::kDone);
+        EXPECT_EQ(record.widest, c.widest) << c.name;
     }
 }
 
@@ -232,8 +270,9 @@ TEST_F(ComposerTest, WidestLineAtTabStops) {
         {"other byte one column", "\xff\xff\xff\xff\xff\xff\xff\xff\tx\n", 0, 0, 0, 0, 17},
         {"short line, TAB, long line", "\t\t\t\t\t\tx\nabcdefghijklmnop\n", 0, 0, 0, 0, 49},
         {"lone CR dropped", "abcd\refgh\tx\n", 0, 0, 0, 0, 17},
-        {"cut counts tab_val", "\tabc\tx\n", -2, 0, 0, 0, 9},
+        {"cut counts settings.tab_val", "\tabc\tx\n", -2, 0, 0, 0, 9},
         {"first line under a header", "12345678\tx\n", 0, 0, 0, 1, 17},
+        {"first line under a numbered header", "L1yab\tcd\n", 0, 1, 3, 1, 10},
         {"number after a TAB", "\tx\n", 0, 1, 20, 0, 28},
         {"number after a TAB, UTF-8", "\t\xc3\xa9\n", 0, 1, 20, 0, 28},
         {"number over a TAB", "a\tb\n", 0, 1, 1, 0, 3},
@@ -241,22 +280,22 @@ TEST_F(ComposerTest, WidestLineAtTabStops) {
         {"TAB before the line buffer", "\t" + long_text + "\n", 0, 0, 0, 0, 70008},
     };
     for (const auto& c : cases) {
-        reset_job();
-        tab_val = 4;
-        odd_indent = c.indent;
-        page_no_line = c.number_line;
-        odd_col = c.column;
-        header_lines = c.header;
-        ASSERT_EQ(run(c.source), kJobDone) << c.name;
-        EXPECT_EQ(widest_line, c.widest) << c.name;
+        settings = Settings{};
+        settings.tab_val = 4;
+        settings.odd_indent = c.indent;
+        settings.page_no_line = c.number_line;
+        settings.odd_col = c.column;
+        settings.header_lines = c.header;
+        ASSERT_EQ(run(c.source), JobResult::kDone) << c.name;
+        EXPECT_EQ(record.widest, c.widest) << c.name;
     }
 }
 
 // A page number column beyond the line buffer still lands at its column.
 TEST_F(ComposerTest, NumberColumnBeyondTheLineBuffer) {
-    page_no_line = 1;
-    odd_col = static_cast<int>(Line::kCapacity) + 5;
-    ASSERT_EQ(run("ab\n"), kJobDone);
+    settings.page_no_line = 1;
+    settings.odd_col = static_cast<int>(Line::kCapacity) + 5;
+    ASSERT_EQ(run("ab\n"), JobResult::kDone);
     EXPECT_EQ(odd(), "ab" + std::string(Line::kCapacity + 3, ' ') + "1" + E + F);
 }
 

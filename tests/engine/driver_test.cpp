@@ -42,14 +42,14 @@ TEST(PageFileName, ExtensionGoesAfterTheFirstDotOfTheFileName) {
 }
 
 TEST_F(DriverTest, CounterShowsEveryPageIncludingTheLastCall) {
-    page_length = 1;
-    page = 2;
-    ASSERT_EQ(run("a\nb\n"), kJobDone);
+    settings.page_length = 1;
+    settings.page = 2;
+    ASSERT_EQ(run("a\nb\n"), JobResult::kDone);
     EXPECT_EQ(status_line().substr(0, 21), "Processing page  0004");
     EXPECT_EQ(console::memory::cell(19, 25).attr, 0x79);
     EXPECT_EQ(even(), "a\r\n");
     EXPECT_EQ(odd(), "b\r\n");
-    EXPECT_EQ(page, 4);
+    EXPECT_EQ(record.last_page, 4);
     EXPECT_EQ(console::memory::bells(), 0);
 }
 
@@ -139,28 +139,27 @@ TEST_F(DriverTest, OpenFailuresAreReportedAndLoseNothing) {
         console::memory::reset();
         ASSERT_EQ(::chdir(dir_.c_str()), 0);
         set_source_name(c.source);
-        page = 7;
-        EXPECT_EQ(run_job(), kJobFailed) << c.name;
+        settings.page = 7;
+        EXPECT_EQ(run_job(), JobResult::kFailed) << c.name;
         EXPECT_EQ(status_line(), c.message + std::string(78 - c.message.size(), ' ')) << c.name;
         EXPECT_EQ(console::memory::bells(), 1) << c.name;
-        EXPECT_EQ(page, 7) << c.name;
+        EXPECT_EQ(settings.page, 7) << c.name;
         EXPECT_EQ(folder_state(dir_), before) << c.name;
     }
 }
 
 TEST_F(DriverTest, EmptyNameCannotBeOpened) {
-    filename[0] = '\0';
-    EXPECT_EQ(run_job(), kJobFailed);
+    settings.filename[0] = '\0';
+    EXPECT_EQ(run_job(), JobResult::kFailed);
     EXPECT_EQ(status_line().substr(0, 38), "Can't open : No such file or directory");
 }
 
 // A quit request stops the run before the next page and closes the files.
 TEST_F(DriverTest, QuitRequestStopsTheRun) {
     console::memory::set_quit_requested(true);
-    page = 5;
-    EXPECT_EQ(run("a\nb\n"), kJobQuit);
-    EXPECT_EQ(page, 5);
-    EXPECT_EQ(in_ptr, nullptr);
+    settings.page = 5;
+    EXPECT_EQ(run("a\nb\n"), JobResult::kQuit);
+    EXPECT_EQ(settings.page, 5);
     EXPECT_EQ(read_file(path("SRC.TXT")), "a\nb\n");
 }
 
@@ -181,13 +180,13 @@ TEST_F(DriverTest, StopMessageFitsTheStatusLine) {
     for (const auto& c : cases) {
         console::memory::reset();
         console::memory::push_keys({'x', console::kKeyEsc});
-        page = 4;
+        settings.page = 4;
         write_file(c.source, "a\nb\n");
         set_source_name(c.source);
-        EXPECT_EQ(run_job(), kJobStopped) << c.source;
+        EXPECT_EQ(run_job(), JobResult::kStopped) << c.source;
         EXPECT_EQ(status_line(), c.message + std::string(78 - c.message.size(), ' '));
         EXPECT_EQ(console::memory::bells(), 1);
-        EXPECT_EQ(page, 4);
+        EXPECT_EQ(settings.page, 4);
         EXPECT_EQ(console::memory::keys_left(), 0);
     }
 }
@@ -195,8 +194,8 @@ TEST_F(DriverTest, StopMessageFitsTheStatusLine) {
 // A retry after a failure opens all three files afresh and runs.
 TEST_F(DriverTest, RetryAfterFailureRuns) {
     set_source_name(path("MISSING"));
-    ASSERT_EQ(run_job(), kJobFailed);
-    ASSERT_EQ(run("x\n"), kJobDone);
+    ASSERT_EQ(run_job(), JobResult::kFailed);
+    ASSERT_EQ(run("x\n"), JobResult::kDone);
     EXPECT_EQ(odd(), "x\r\n\f");
 }
 
@@ -213,12 +212,12 @@ TEST_F(DriverTest, WriteErrorsAreReported) {
         std::filesystem::remove_all(path("SRC.odd"));
         std::filesystem::create_symlink("/dev/full", path("SRC.odd"));
         console::memory::reset();
-        page = 3;
-        EXPECT_EQ(run(*source), kJobFailed);
+        settings.page = 3;
+        EXPECT_EQ(run(*source), JobResult::kFailed);
         const std::string message =
             "Can't write " + path("SRC.odd").string() + ": No space left on device";
         EXPECT_EQ(status_line().substr(0, message.size()), message) << source->size();
-        EXPECT_EQ(page, 3);
+        EXPECT_EQ(settings.page, 3);
         EXPECT_EQ(console::memory::bells(), 1);
         EXPECT_EQ(read_file(path("SRC.TXT")), *source);
     }
@@ -235,7 +234,7 @@ namespace {
 TEST_F(DriverTest, ReadErrorsAreReported) {
     std::filesystem::create_symlink("/proc/self/mem", path("MEM.TXT"));
     set_source_name(path("MEM.TXT"));
-    EXPECT_EQ(run_job(), kJobFailed);
+    EXPECT_EQ(run_job(), JobResult::kFailed);
     const std::string message = "Can't read " + path("MEM.TXT").string() + ": Input/output error";
     EXPECT_EQ(status_line().substr(0, message.size()), message);
     EXPECT_EQ(console::memory::bells(), 1);
@@ -284,13 +283,13 @@ TEST_F(DriverTest, TildeSourceRunsInTheHomeFolder) {
     const std::string kept = saved ? saved : "";
     ::setenv("HOME", dir_.c_str(), 1);
     write_file(path("SRC.TXT"), "a\nb\n");
-    page_length = 1;
+    settings.page_length = 1;
     set_source_name("~/SRC.TXT");
-    EXPECT_EQ(run_job(), kJobDone);
+    EXPECT_EQ(run_job(), JobResult::kDone);
     EXPECT_EQ(odd(), "a\r\n");
     EXPECT_EQ(even(), "b\r\n");
-    EXPECT_STREQ(filename, "~/SRC.TXT");  // the field keeps the name as typed
-    EXPECT_STREQ(last_run().odd.name, path("SRC.odd").c_str());
+    EXPECT_STREQ(settings.filename, "~/SRC.TXT");  // the field keeps the name as typed
+    EXPECT_STREQ(record.odd.name, path("SRC.odd").c_str());
     if (saved) ::setenv("HOME", kept.c_str(), 1);
 }
 

@@ -4,12 +4,10 @@
 
 #include <cstring>
 
-#include "driver.h"
-
 namespace duopager::testing {
 
 void JobTest::SetUp() {
-    reset_job();
+    settings = Settings{};
     console::memory::reset();
     char tmpl[] = "/tmp/duopager-test-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -24,11 +22,11 @@ void JobTest::TearDown() {
 
 void JobTest::set_source_name(const std::filesystem::path& p) {
     const std::string s = p.string();
-    ASSERT_LT(s.size(), sizeof filename);
-    std::strcpy(filename, s.c_str());
+    ASSERT_LT(s.size(), sizeof settings.filename);
+    std::strcpy(settings.filename, s.c_str());
 }
 
-int JobTest::run(const std::string& source, const std::string& name) {
+JobResult JobTest::run(const std::string& source, const std::string& name) {
     write_file(dir_ / name, source);
     set_source_name(dir_ / name);
     return run_job();

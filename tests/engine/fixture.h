@@ -8,8 +8,9 @@
 #include <string>
 
 #include "console/memory.h"
+#include "driver.h"
 #include "files.h"
-#include "job.h"
+#include "pages/settings.h"
 
 namespace duopager::testing {
 
@@ -20,7 +21,9 @@ protected:
 
     // Writes `source` as the file NAME in the folder, makes it the job's
     // source and runs the job; returns run_job's result.
-    int run(const std::string& source, const std::string& name = "SRC.TXT");
+    JobResult run(const std::string& source, const std::string& name = "SRC.TXT");
+    // Runs the job on the source the settings name.
+    JobResult run_job() { return duopager::run_job(settings, lanes, record); }
 
     std::string odd() const { return read_file(dir_ / "SRC.odd"); }
     std::string even() const { return read_file(dir_ / "SRC.evn"); }
@@ -28,6 +31,9 @@ protected:
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
     void set_source_name(const std::filesystem::path& p);
 
+    Settings settings;  // the job's; a test sets what it needs
+    Lanes lanes;
+    RunRecord record{};
     std::filesystem::path dir_;
 };
 

@@ -1,7 +1,7 @@
 // The source's read-ahead: blocks come back whole and in order, and the end
 // comes once, with one reading thread or two and with none, whatever the
 // file's size against the block size.
-#include "readahead.h"
+#include "io/readahead.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 namespace duopager::testing {
 namespace {
 
+using io::ReadAhead;
 ReadAhead ahead;
 
 class ReadAheadTest : public JobTest {
@@ -25,18 +26,18 @@ protected:
     std::string read_through(const std::string& name, int readers, int* used = nullptr) {
         const int fd = ::open(path(name).c_str(), O_RDONLY);
         EXPECT_GE(fd, 0);
-        ahead.attach(fd, readers);
+        EXPECT_TRUE(ahead.attach(fd, readers));
         if (used) *used = ahead.readers();
         std::string got;
         for (;;) {
-            const ReadAhead::Block b = ahead.next(nullptr);
+            const io::Block b = ahead.next({});
             EXPECT_GE(b.size, 0) << "a read failed";
             if (b.size <= 0) break;
             EXPECT_LE(static_cast<std::size_t>(b.size), ReadAhead::kBlock);
             got.append(b.data, static_cast<std::size_t>(b.size));
         }
         // The end stays the end.
-        EXPECT_EQ(ahead.next(nullptr).size, 0);
+        EXPECT_EQ(ahead.next({}).size, 0);
         ahead.close();
         ::close(fd);
         return got;
@@ -53,9 +54,10 @@ TEST_F(ReadAheadTest, BlocksComeBackInOrderAndTheEndOnce) {
         write_file(path("in"), text);
         for (const int readers : {0, 1, 2}) {
             // 0: none, next() reads each block itself.
+            // An empty file has no places to read at: one thread reads it.
             int used = -1;
             const std::string got = read_through("in", readers, &used);
-            EXPECT_EQ(used, readers);
+            EXPECT_EQ(used, size == 0 && readers == 2 ? 1 : readers);
             EXPECT_TRUE(got == text) << size << " bytes, " << readers << " readers";
         }
     }

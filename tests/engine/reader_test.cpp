@@ -1,43 +1,43 @@
 // The line reader: DOS text rules, terminators and indentation.
-#include <fcntl.h>
 #include <sched.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "columns.h"
-#include "dosfile.h"
-#include "driver.h"
 #include "fixture.h"
-#include "reader.h"
+#include "io/memory_blocks.h"
+#include "io/readahead.h"
+#include "io/text_stream.h"
+#include "pages/line.h"
+#include "pages/page.h"
 
 namespace duopager::testing {
 namespace {
 
 using Lines = std::vector<std::pair<std::string, int>>;
+using pages::get_line;
+using pages::Line;
+using pages::LineEnd;
 
-SourceFile source;
 Line line;
 
-class ReaderTest : public JobTest {
-protected:
-    // Reads every line of `bytes` (until the first kEndOfInput) on an odd page.
-    Lines read_all(const std::string& bytes, int indent) {
-        write_file(path("in"), bytes);
-        source.attach(::open(path("in").c_str(), O_RDONLY));
-        in_ptr = &source;
-        odd_indent = indent;
-        Lines lines;
-        for (;;) {
-            const int code = get_line(line);
-            lines.emplace_back(std::string(line.text, line.length), code);
-            if (code == kEndOfInput) break;
-        }
-        source.close();
-        return lines;
+// Reads every line of `bytes` (until the first end of input) with `indent`,
+// the source fed in blocks of `block` bytes.
+Lines read_all(const std::string& bytes, int indent, int tab_val = 4, std::size_t block = 4096) {
+    io::MemoryBlocks blocks(bytes, block, false);
+    io::TextStream text;
+    text.attach(blocks);
+    Lines lines;
+    for (;;) {
+        const LineEnd end = get_line(text, indent, tab_val, line);
+        lines.emplace_back(std::string(line.text, line.length), static_cast<int>(end));
+        if (end == LineEnd::kEndOfInput) break;
     }
-};
+    return lines;
+}
+
+class ReaderTest : public JobTest {};
 
 struct Case {
     const char* name;
@@ -80,22 +80,16 @@ TEST_F(ReaderTest, LinesTerminatorsAndIndentation) {
         {"cut: lead byte before LF", -1, "\xc3\nab\n", {{"", 0}, {"b", 0}, {"", -1}}},
         {"cut: broken sequence at the end", -1, "\xe2\x82", {{"\x82", -1}}},
     };
-    for (const Case& c : cases) {
-        tab_val = 4;
-        EXPECT_EQ(read_all(c.input, c.indent), c.expected) << c.name;
-    }
+    for (const Case& c : cases)
+        for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
+            EXPECT_EQ(read_all(c.input, c.indent, 4, block), c.expected) << c.name << ", blocks of " << block;
 }
 
 TEST_F(ReaderTest, IndentationFollowsPageParity) {
-    even_indent = 3;
-    page = 2;
-    write_file(path("in"), "ab\n");
-    source.attach(::open(path("in").c_str(), O_RDONLY));
-    in_ptr = &source;
-    odd_indent = 1;
-    ASSERT_EQ(get_line(line), kLineFeed);
-    EXPECT_EQ(std::string(line.text, line.length), "   ab");
-    source.close();
+    settings.even_indent = 3;
+    settings.odd_indent = 1;
+    EXPECT_EQ(read_all("ab\n", pages::indent_of(settings, 2))[0].first, "   ab");
+    EXPECT_EQ(read_all("ab\n", pages::indent_of(settings, 3))[0].first, " ab");
 }
 
 // Lines that span read blocks come back whole and in order.
@@ -119,7 +113,7 @@ TEST_F(ReaderTest, LinesAcrossBlocksStayWhole) {
 // reader finds the marks itself, a window at a time.
 TEST_F(ReaderTest, CopiedLinesMeasuredAtTabStops) {
     const std::size_t window = 16 * 1024;
-    const std::size_t block = SourceFile::kBlock;
+    const std::size_t block = io::ReadAhead::kBlock;
     std::string tabbed = "ab";
     for (int k = 0; k < 10; ++k) tabbed += '\t';
     tabbed += "z";  // 81 columns
@@ -159,10 +153,10 @@ TEST_F(ReaderTest, CopiedLinesMeasuredAtTabStops) {
             source += std::string(c.at - source.size(), '\n');
             source += c.line + "\r\n";
             for (int k = 0; k < 1000; ++k) source += filler;
-            reset_job();
-            page_length = 60;
-            ASSERT_EQ(run(source), kJobDone) << c.name;
-            EXPECT_EQ(widest_line, c.widest) << c.name << (one_processor ? ", one processor" : "");
+            settings = Settings{};
+            settings.page_length = 60;
+            ASSERT_EQ(run(source), JobResult::kDone) << c.name;
+            EXPECT_EQ(record.widest, c.widest) << c.name << (one_processor ? ", one processor" : "");
         }
     }
     sched_setaffinity(0, sizeof all, &all);
@@ -170,17 +164,22 @@ TEST_F(ReaderTest, CopiedLinesMeasuredAtTabStops) {
 
 // A quit request ends the input at the next block, even inside a line.
 TEST_F(ReaderTest, QuitRequestEndsTheInputAtTheNextBlock) {
-    write_file(path("in"), std::string(3 * SourceFile::kBlock, 'x'));
-    source.attach(::open(path("in").c_str(), O_RDONLY));
+    constexpr std::size_t kBlock = io::ReadAhead::kBlock;
+    io::MemoryBlocks blocks(std::string(3 * kBlock, 'x'), kBlock, false);
+    io::TextStream text;
+    text.attach(blocks);
     // Requested as soon as the first block is in.
-    static std::uint64_t before;
-    before = source.block_number();
-    source.stop_when([] { return source.block_number() != before; });
-    in_ptr = &source;
-    EXPECT_EQ(get_line(line), kEndOfInput);
-    EXPECT_EQ(line.offset + line.length, SourceFile::kBlock);
-    source.stop_when(nullptr);
-    source.close();
+    struct Watch {
+        io::TextStream& text;
+        std::uint64_t before;
+    } watch{text, text.block_number()};
+    text.stop_when({[](void* w) {
+                        const Watch& watch = *static_cast<Watch*>(w);
+                        return watch.text.block_number() != watch.before;
+                    },
+                    &watch});
+    EXPECT_EQ(get_line(text, 0, 4, line), LineEnd::kEndOfInput);
+    EXPECT_EQ(line.offset + line.length, kBlock);
 }
 
 }  // namespace

@@ -56,21 +56,21 @@ TEST_F(SummaryTest, RunRecordsThePagesOfEachFile) {
     };
     for (const auto& c : cases) {
         console::memory::reset();
-        page_length = c.page_length;
-        page = c.first;
-        ASSERT_EQ(run(c.source), kJobDone) << c.summary;
+        settings.page_length = c.page_length;
+        settings.page = c.first;
+        ASSERT_EQ(run(c.source), JobResult::kDone) << c.summary;
         const std::string stem = path("SRC").string();
         char expected[512];
         std::snprintf(expected, sizeof expected, c.summary, stem.c_str(), stem.c_str());
-        EXPECT_EQ(summary_of(last_run()), expected);
+        EXPECT_EQ(summary_of(record), expected);
     }
 }
 
 TEST_F(SummaryTest, NoSummaryAfterAFailedRun) {
-    ASSERT_EQ(run("a\n"), kJobDone);
+    ASSERT_EQ(run("a\n"), JobResult::kDone);
     set_source_name(path("MISSING"));
-    ASSERT_EQ(run_job(), kJobFailed);
-    EXPECT_EQ(summary_of(last_run()), "");
+    ASSERT_EQ(run_job(), JobResult::kFailed);
+    EXPECT_EQ(summary_of(record), "");
 }
 
 // Without a screen, messages go to standard error with the program's name,
@@ -79,7 +79,7 @@ TEST_F(SummaryTest, StandardErrorTakesTheStatusLine) {
     set_status_sink(StatusSink::kStandardError);
     set_source_name(path("MISSING"));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run_job(), kJobFailed);
+    EXPECT_EQ(run_job(), JobResult::kFailed);
     complain(std::string(100, 'm').c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "duopager: Can't open " + path("MISSING").string() +
@@ -90,7 +90,7 @@ TEST_F(SummaryTest, StandardErrorTakesTheStatusLine) {
 
     // The counter is kept off standard error when it is not a terminal.
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run("a\nb\n"), kJobDone);
+    EXPECT_EQ(run("a\nb\n"), JobResult::kDone);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(odd(), "a\r\nb\r\n\f");
 }

@@ -12,7 +12,7 @@
 #include "console/memory.h"
 #include "driver.h"
 #include "fault_fixture.h"
-#include "job.h"
+#include "pages/settings.h"
 
 namespace duopager::faults {
 namespace {
@@ -56,7 +56,7 @@ TEST_P(FullDeviceTest, RunStopsAndTellsAndLosesNothing) {
     const model::PageFiles want = model::expected_pages(source, settings);
 
     const Settings before{"SRC.TXT", settings};
-    const int result = run("SRC.TXT", settings);
+    const JobResult result = run("SRC.TXT", settings);
     expect_told_and_kept(result, c.message, before, "SRC.TXT", source);
 
     // What reached the other page file is the start of its pages.
@@ -68,7 +68,7 @@ TEST_P(FullDeviceTest, RunStopsAndTellsAndLosesNothing) {
     // The form comes back as it was: the user makes room and runs again.
     fs::remove(path(c.full_page_file));
     console::memory::reset();
-    ASSERT_EQ(run("SRC.TXT", current_settings().values), kJobDone);
+    ASSERT_EQ(run("SRC.TXT", current_settings().values), JobResult::kDone);
     EXPECT_TRUE(read_file(path("SRC.odd")) == want.odd);
     EXPECT_TRUE(read_file(path("SRC.evn")) == want.even);
 }
@@ -91,10 +91,10 @@ TEST_F(FaultTest, FullDeviceStopsTheRunAtTheFailedWrite) {
     fs::create_symlink("/dev/full", path("SRC.odd"));
     std::int64_t last_page = 0;
     on_page = [&](std::int64_t p) { last_page = p; };
-    ASSERT_EQ(run(), kJobFailed);
+    ASSERT_EQ(run(), JobResult::kFailed);
     const std::int64_t all_pages = model::expected_pages(source, {}).last_page;
     EXPECT_LT(last_page, all_pages / 2);
-    EXPECT_EQ(page, 1);
+    EXPECT_EQ(job_.page, 1);
 }
 
 // A limit on the size of the files that the process may write acts as a full
@@ -109,7 +109,7 @@ TEST_F(FaultTest, FileSizeLimitIsReported) {
     const rlimit small{64 << 10, old_limit.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const Settings before{"SRC.TXT", {}};
-    const int result = run();
+    const JobResult result = run();
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
     expect_told_and_kept(result, "Can't write SRC.evn: File too large", before, "SRC.TXT",
@@ -138,8 +138,8 @@ TEST_P(SmallFsTest, RunStopsAndTellsAndLosesNothing) {
 
     const model::Settings settings{.page_length = 1};
     const Settings before{"SRC.TXT", settings};
-    const int result = run("SRC.TXT", settings);
-    EXPECT_EQ(result, kJobFailed);
+    const JobResult result = run("SRC.TXT", settings);
+    EXPECT_EQ(result, JobResult::kFailed);
     EXPECT_EQ(status_line(), c.message);
     EXPECT_EQ(console::memory::bells(), 1);
     EXPECT_TRUE(current_settings() == before);

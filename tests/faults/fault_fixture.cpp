@@ -11,7 +11,6 @@
 #include "console/console.h"
 #include "console/memory.h"
 #include "driver.h"
-#include "job.h"
 
 namespace duopager::faults {
 
@@ -26,7 +25,7 @@ int polls = 0;  // poll_key calls since the test began
 extern "C" void __real__ZN8duopager12show_counterEl(std::int64_t page);
 extern "C" void __wrap__ZN8duopager12show_counterEl(std::int64_t page) {
     __real__ZN8duopager12show_counterEl(page);
-    if (duopager::faults::on_page) duopager::faults::on_page(duopager::page);
+    if (duopager::faults::on_page) duopager::faults::on_page(page);
 }
 
 // And console::poll_key, so that a test can have a key typed in mid-page.
@@ -49,18 +48,19 @@ bool Settings::operator==(const Settings& o) const {
            a.ignore_ff == b.ignore_ff && a.output_ff == b.output_ff;
 }
 
-Settings current_settings() {
+Settings FaultTest::current_settings() const {
+    const duopager::Settings& j = job_;
     Settings s;
-    s.filename = filename;
-    s.values = {page_length,  tab_val,    odd_indent,   even_indent,       page,
-                odd_col,      page_no_line, even_col,   header_lines,      footer_lines,
-                ignore_ff[0] == 'Y', output_ff[0] == 'Y'};
+    s.filename = j.filename;
+    s.values = {j.page_length, j.tab_val,      j.odd_indent, j.even_indent,
+                j.page,        j.odd_col,      j.page_no_line, j.even_col,
+                j.header_lines, j.footer_lines, j.ignore_ff[0] == 'Y', j.output_ff[0] == 'Y'};
     return s;
 }
 
 void FaultTest::SetUp() {
     polls = 0;
-    reset_job();
+    job_ = duopager::Settings{};
     console::memory::reset();
     char tmpl[] = "/tmp/duopager-faults-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -77,10 +77,10 @@ void FaultTest::TearDown() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-int FaultTest::run(const std::string& name, const model::Settings& settings) {
-    model::apply(settings);
-    std::snprintf(filename, sizeof filename, "%s", name.c_str());
-    return run_job();
+JobResult FaultTest::run(const std::string& name, const model::Settings& settings) {
+    model::apply(settings, job_);
+    std::snprintf(job_.filename, sizeof job_.filename, "%s", name.c_str());
+    return run_job(job_, lanes_, record_);
 }
 
 std::string FaultTest::status_line() const {
@@ -89,10 +89,10 @@ std::string FaultTest::status_line() const {
     return text;
 }
 
-void FaultTest::expect_told_and_kept(int result, const std::string& message,
+void FaultTest::expect_told_and_kept(JobResult result, const std::string& message,
                                      const Settings& before, const std::string& source_name,
                                      const std::string& source) {
-    EXPECT_EQ(result, kJobFailed);
+    EXPECT_EQ(result, JobResult::kFailed);
     EXPECT_EQ(status_line(), message);
     EXPECT_EQ(console::memory::bells(), 1);
     EXPECT_TRUE(current_settings() == before) << "the settings changed";

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "driver.h"
 #include "files.h"
 #include "page_model.h"
 
@@ -20,13 +21,12 @@ namespace duopager::faults {
 using ::duopager::testing::read_file;
 using ::duopager::testing::write_file;
 
-// Every setting of the job state and the source name: what the form shows.
+// Every setting of the job and the source name: what the form shows.
 struct Settings {
     std::string filename;
     model::Settings values;
     bool operator==(const Settings&) const;
 };
-Settings current_settings();
 
 // Called with the page number each time the run shows its page counter, that
 // is before each page is composed; empty outside a test that sets it.
@@ -43,14 +43,16 @@ protected:
     void TearDown() override;
 
     // Runs the job on the source `name` in the folder with `settings`.
-    int run(const std::string& name = "SRC.TXT", const model::Settings& settings = {});
+    JobResult run(const std::string& name = "SRC.TXT", const model::Settings& settings = {});
+    // The settings of the last run, as the form would show them after it.
+    Settings current_settings() const;
 
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
     std::string status_line() const;  // row 25 from column 2, trailing blanks cut
 
     // A run that failed must leave: the result kJobFailed, `message` in the
     // status line, one beep, the settings as they were, the source unchanged.
-    void expect_told_and_kept(int result, const std::string& message, const Settings& before,
+    void expect_told_and_kept(JobResult result, const std::string& message, const Settings& before,
                               const std::string& source_name, const std::string& source);
 
     // Mounts a tmpfs with `options` (e.g. "size=64k") on the folder `name`
@@ -60,6 +62,9 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path mounted_;
+    duopager::Settings job_;  // the settings of the last run
+    Lanes lanes_;
+    RunRecord record_{};
 };
 
 // Takes away, while it lives, the capabilities that let root read and write

@@ -21,11 +21,10 @@
 
 #include "console/memory.h"
 #include "driver.h"
-#include "dosfile.h"
+#include "io/worker.h"
+#include "io/writer.h"
 #include "fault_fixture.h"
-#include "job.h"
-#include "worker.h"
-#include "writer.h"
+#include "pages/settings.h"
 
 namespace duopager::faults {
 namespace {
@@ -38,7 +37,7 @@ int io_threads() {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::string name;
         std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name == worker::kThreadName) ++n;
+        if (name == io::worker::kThreadName) ++n;
     }
     return n;
 }
@@ -136,7 +135,7 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
     // error, instead of ending the process.
     const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
     const Settings before{"SRC.TXT", {}};
-    const int result = run("SRC.TXT", {});
+    const JobResult result = run("SRC.TXT", {});
     const auto ended = Clock::now();
     std::signal(SIGPIPE, old_handler);
     over = true;
@@ -147,14 +146,13 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
     if (reader >= 0) ::close(reader);
 
     EXPECT_LT(ended - acted, std::chrono::seconds(10)) << "the run went on";
-    EXPECT_EQ(in_ptr, nullptr) << "the files are not closed";
     EXPECT_EQ(io_threads(), 0) << "a thread is left running";
     EXPECT_EQ(descriptors(), fds_before) << "a descriptor is left open";
 
     // With a processor for the writer, the run was more than the pipe's and
     // a buffer's worth ahead of what reached the FIFO; it composed at most a
     // page after the stall.
-    if (worker::processors() >= writer::kProcessors) {
+    if (io::worker::processors() >= io::writer::kProcessors) {
         EXPECT_GT(odd_bytes_before(source, stalled_at), std::size_t{(1 << 20) + (64 << 10)});
     }
     EXPECT_LE(shown.load(), stalled_at + 1);
@@ -167,7 +165,7 @@ TEST_P(AheadTest, RunEndsAtOnceAndLeavesNothingBehind) {
         const std::string want = model::expected_pages(source, {}).even;
         EXPECT_TRUE(want.compare(0, even.size(), even) == 0);
     } else {
-        EXPECT_EQ(result, kJobQuit);
+        EXPECT_EQ(result, JobResult::kQuit);
         EXPECT_TRUE(current_settings() == before) << "the settings changed";
     }
 }

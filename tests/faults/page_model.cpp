@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "job.h"
 
 namespace duopager::model {
 namespace {
@@ -56,11 +55,13 @@ std::pair<std::size_t, std::size_t> column_at(const std::string& line, std::size
 // The text as a DOS text stream reads it: CR bytes gone, nothing from the
 // first Ctrl+Z on.
 std::string text_of(const std::string& raw) {
+    const std::size_t end = std::min(raw.find('\x1a'), raw.size());
     std::string text;
-    text.reserve(raw.size());
-    for (const char c : raw) {
-        if (c == '\x1a') break;
-        if (c != '\r') text += c;
+    text.reserve(end);
+    for (std::size_t at = 0; at < end;) {
+        const std::size_t cr = std::min(raw.find('\r', at), end);
+        text.append(raw, at, cr - at);
+        at = cr + 1;
     }
     return text;
 }
@@ -211,19 +212,19 @@ PageFiles expected_pages(const std::string& source, const Settings& settings) {
     return Composer(settings, source).run();
 }
 
-void apply(const Settings& s) {
-    page_length = s.page_length;
-    tab_val = s.tab_val;
-    odd_indent = s.odd_indent;
-    even_indent = s.even_indent;
-    page = s.first_page;
-    odd_col = s.odd_col;
-    page_no_line = s.page_no_line;
-    even_col = s.even_col;
-    header_lines = s.header_lines;
-    footer_lines = s.footer_lines;
-    std::strcpy(ignore_ff, s.ignore_ff ? "Y" : "N");
-    std::strcpy(output_ff, s.output_ff ? "Y" : "N");
+void apply(const Settings& s, duopager::Settings& job) {
+    job.page_length = s.page_length;
+    job.tab_val = s.tab_val;
+    job.odd_indent = s.odd_indent;
+    job.even_indent = s.even_indent;
+    job.page = s.first_page;
+    job.odd_col = s.odd_col;
+    job.page_no_line = s.page_no_line;
+    job.even_col = s.even_col;
+    job.header_lines = s.header_lines;
+    job.footer_lines = s.footer_lines;
+    std::strcpy(job.ignore_ff, s.ignore_ff ? "Y" : "N");
+    std::strcpy(job.output_ff, s.output_ff ? "Y" : "N");
 }
 
 std::string check_page_file(const std::string& bytes) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pages/settings.h"
+
 namespace duopager::model {
 
 struct Settings {
@@ -34,8 +36,8 @@ struct PageFiles {
 // What a run over the raw source bytes must write to the two page files.
 PageFiles expected_pages(const std::string& source, const Settings& settings);
 
-// Stores the settings in the job state (after reset_job()).
-void apply(const Settings& settings);
+// The job's settings for these (the source name left as it is in `job`).
+void apply(const Settings& settings, duopager::Settings& job);
 
 // Checks that `bytes` is made of lines that end in CR LF and form feeds that
 // stand only at a page's end: no CR or LF byte outside a CR LF pair, a form

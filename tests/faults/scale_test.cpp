@@ -12,13 +12,13 @@
 #include "console/memory.h"
 #include "driver.h"
 #include "fault_fixture.h"
-#include "job.h"
+#include "pages/settings.h"
 
 namespace duopager::faults {
 namespace {
 
 void expect_pages(const std::filesystem::path& dir, const std::string& source,
-                  const model::Settings& settings) {
+                  const model::Settings& settings, const RunRecord& record) {
     const model::PageFiles want = model::expected_pages(source, settings);
     const std::string odd = read_file(dir / "SRC.odd");
     const std::string even = read_file(dir / "SRC.evn");
@@ -28,7 +28,7 @@ void expect_pages(const std::filesystem::path& dir, const std::string& source,
     EXPECT_EQ(even.size(), want.even.size());
     EXPECT_TRUE(odd == want.odd) << "the odd page file differs from the page rules";
     EXPECT_TRUE(even == want.even) << "the even page file differs from the page rules";
-    EXPECT_EQ(widest_line, want.widest);
+    EXPECT_EQ(record.widest, want.widest);
 }
 
 TEST_F(FaultTest, PageNumbersCountPastSixteenBits) {
@@ -42,8 +42,8 @@ TEST_F(FaultTest, PageNumbersCountPastSixteenBits) {
     write_file(path("SRC.TXT"), source);
     const model::Settings settings{
         .page_length = 1, .odd_col = 6, .page_no_line = 1, .even_col = 6};
-    ASSERT_EQ(run("SRC.TXT", settings), kJobDone);
-    expect_pages(dir_, source, settings);
+    ASSERT_EQ(run("SRC.TXT", settings), JobResult::kDone);
+    expect_pages(dir_, source, settings, record_);
     const std::string odd = read_file(path("SRC.odd"));
     const std::string even = read_file(path("SRC.evn"));
     EXPECT_NE(odd.find("\n32767 32767\r\n32769 32769\r\n"), std::string::npos);
@@ -65,7 +65,7 @@ TEST_F(FaultTest, SourceLargerThanFourGigabytes) {
     ::close(fd);
 
     const model::Settings settings{.page_length = 3, .footer_lines = -2};
-    ASSERT_EQ(run("SRC.TXT", settings), kJobDone) << status_line();
+    ASSERT_EQ(run("SRC.TXT", settings), JobResult::kDone) << status_line();
     EXPECT_EQ(read_file(path("SRC.odd")), "first\r\n");
     EXPECT_EQ(read_file(path("SRC.evn")), "after\r\n");
     EXPECT_EQ(console::memory::text(19, console::kRows, 4), "0002");
@@ -82,7 +82,7 @@ TEST_F(FaultTest, LineOfHundredsOfMegabytes) {
     write_file(path("SRC.TXT"), source);
     const model::Settings settings{
         .odd_indent = 7, .odd_col = 500, .page_no_line = 1, .output_ff = false};
-    ASSERT_EQ(run("SRC.TXT", settings), kJobDone);
+    ASSERT_EQ(run("SRC.TXT", settings), JobResult::kDone);
     const std::string odd = read_file(path("SRC.odd"));
     ASSERT_EQ(odd.size(), 7 + kLength + 2 + 11 + 2 + 64 * 2);
     EXPECT_EQ(odd.substr(0, 7), "       ");
@@ -90,7 +90,7 @@ TEST_F(FaultTest, LineOfHundredsOfMegabytes) {
     EXPECT_TRUE(odd.compare(7, 493, source, 0, 493) == 0);
     EXPECT_TRUE(odd.compare(501, kLength - 494, source, 494, kLength - 494) == 0);
     EXPECT_EQ(odd.substr(7 + kLength, 13), "\r\n       last");
-    expect_pages(dir_, source, settings);
+    expect_pages(dir_, source, settings, record_);
 }
 
 // Random bytes: CR, LF, FF, Ctrl+Z, NUL and TAB wherever they fall.
@@ -112,8 +112,8 @@ TEST_P(RandomBytesTest, PagesFollowThePageRules) {
         if (!c.keep_ctrl_z && b == '\x1a') b = 'z';
     }
     write_file(path("SRC.TXT"), source);
-    ASSERT_EQ(run("SRC.TXT", c.settings), kJobDone);
-    expect_pages(dir_, source, c.settings);
+    ASSERT_EQ(run("SRC.TXT", c.settings), JobResult::kDone);
+    expect_pages(dir_, source, c.settings, record_);
     EXPECT_TRUE(read_file(path("SRC.TXT")) == source);
 }
 

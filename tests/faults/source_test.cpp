@@ -9,7 +9,7 @@
 #include "console/memory.h"
 #include "driver.h"
 #include "fault_fixture.h"
-#include "job.h"
+#include "pages/settings.h"
 
 namespace duopager::faults {
 namespace {
@@ -21,7 +21,7 @@ const std::string kText = "first line\nsecond line\n\fthird page\n";
 TEST_F(FaultTest, DirectoryAsSourceCannotBeOpened) {
     fs::create_directory(path("SRC.TXT"));
     const Settings before{"SRC.TXT", {}};
-    EXPECT_EQ(run(), kJobFailed);
+    EXPECT_EQ(run(), JobResult::kFailed);
     EXPECT_EQ(status_line(), "Can't open SRC.TXT: Is a directory");
     EXPECT_EQ(console::memory::bells(), 1);
     EXPECT_TRUE(current_settings() == before);
@@ -35,7 +35,7 @@ TEST_F(FaultTest, UnreadableSourceCannotBeOpened) {
     PermissionsBind binding;
     if (!binding.active()) GTEST_SKIP() << "permission bits do not bind this process";
     const Settings before{"SRC.TXT", {}};
-    EXPECT_EQ(run(), kJobFailed);
+    EXPECT_EQ(run(), JobResult::kFailed);
     EXPECT_EQ(status_line(), "Can't open SRC.TXT: Permission denied");
     EXPECT_EQ(console::memory::bells(), 1);
     EXPECT_TRUE(current_settings() == before);
@@ -65,7 +65,7 @@ TEST_F(FaultTest, SourceRemovedWhileBeingRead) {
     on_page = [&](std::int64_t p) {
         if (p == 3) removed = ::unlink("SRC.TXT") == 0;
     };
-    ASSERT_EQ(run(), kJobDone);
+    ASSERT_EQ(run(), JobResult::kDone);
     ASSERT_TRUE(removed);
     const model::PageFiles want = model::expected_pages(source, {});
     EXPECT_TRUE(read_file(path("SRC.odd")) == want.odd);

@@ -22,28 +22,28 @@ constexpr int kY = 7;
 TEST(CheckNumber, ParsesAWholeNumberWithinTheRange) {
     const struct {
         const char* text;
-        int mode;
+        RangeMode mode;
         const char* complaint;  // nullptr: accepted
         int value;
         // clang-format off
     } cases[] = {
-        {"66", kPositive, nullptr, 66},
-        {"+5", kPositive, nullptr, 5},
-        {"-3", kAnyNumber, nullptr, -3},
-        {"-99", kAnyNumber, nullptr, -99},
-        {"0", kNotNegative, nullptr, 0},
-        {"9999", kPositive, nullptr, 9999},
-        {"", kAnyNumber, kInvalidNumber, 0},
-        {"-", kAnyNumber, kInvalidNumber, 0},
-        {"a", kAnyNumber, kInvalidNumber, 0},
-        {"12a", kAnyNumber, kInvalidNumber, 0},
-        {"1 2", kAnyNumber, kInvalidNumber, 0},
-        {"5-", kAnyNumber, kInvalidNumber, 0},
-        {"1.5", kAnyNumber, kInvalidNumber, 0},
-        {"0", kPositive, kNotPositive, 0},
-        {"-0", kPositive, kNotPositive, 0},
-        {"-3", kPositive, kNotPositive, 0},
-        {"-1", kNotNegative, kNegative, 0},
+        {"66", RangeMode::kPositive, nullptr, 66},
+        {"+5", RangeMode::kPositive, nullptr, 5},
+        {"-3", RangeMode::kAnyNumber, nullptr, -3},
+        {"-99", RangeMode::kAnyNumber, nullptr, -99},
+        {"0", RangeMode::kNotNegative, nullptr, 0},
+        {"9999", RangeMode::kPositive, nullptr, 9999},
+        {"", RangeMode::kAnyNumber, kInvalidNumber, 0},
+        {"-", RangeMode::kAnyNumber, kInvalidNumber, 0},
+        {"a", RangeMode::kAnyNumber, kInvalidNumber, 0},
+        {"12a", RangeMode::kAnyNumber, kInvalidNumber, 0},
+        {"1 2", RangeMode::kAnyNumber, kInvalidNumber, 0},
+        {"5-", RangeMode::kAnyNumber, kInvalidNumber, 0},
+        {"1.5", RangeMode::kAnyNumber, kInvalidNumber, 0},
+        {"0", RangeMode::kPositive, kNotPositive, 0},
+        {"-0", RangeMode::kPositive, kNotPositive, 0},
+        {"-3", RangeMode::kPositive, kNotPositive, 0},
+        {"-1", RangeMode::kNotNegative, kNegative, 0},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -51,10 +51,10 @@ TEST(CheckNumber, ParsesAWholeNumberWithinTheRange) {
         const char* complaint = check_number(c.text, c.mode, value);
         if (c.complaint == nullptr) {
             EXPECT_EQ(complaint, nullptr)
-                << '"' << c.text << "\" mode " << c.mode << ": " << complaint;
+                << '"' << c.text << "\" mode " << static_cast<int>(c.mode) << ": " << complaint;
             EXPECT_EQ(value, c.value) << c.text;
         } else {
-            EXPECT_STREQ(complaint, c.complaint) << '"' << c.text << "\" mode " << c.mode;
+            EXPECT_STREQ(complaint, c.complaint) << '"' << c.text << "\" mode " << static_cast<int>(c.mode);
             EXPECT_EQ(value, 12345) << c.text;
         }
     }
@@ -88,7 +88,7 @@ TEST_F(FieldTest, NumberFieldKeepsTheUserUntilTheValueIsValid) {
     const struct {
         int start;
         int width;
-        int mode;
+        RangeMode mode;
         std::vector<Key> keys;
         int key;
         int value;
@@ -97,22 +97,22 @@ TEST_F(FieldTest, NumberFieldKeepsTheUserUntilTheValueIsValid) {
         const char* display;
         // clang-format off
     } cases[] = {
-        {66, 3, kPositive, {"12", kKeyTab}, kKeyTab, 12, 0, nullptr, "12 "},
-        {66, 3, kPositive, {kKeyRight, kKeyRight, "5", kKeyTab}, kKeyTab, 665, 0, nullptr, "665"},
-        {66, 3, kPositive, {kKeyDelete, kKeyDelete, kKeyEnter, "9", kKeyEnter}, kKeyEnter, 9, 1,
+        {66, 3, RangeMode::kPositive, {"12", kKeyTab}, kKeyTab, 12, 0, nullptr, "12 "},
+        {66, 3, RangeMode::kPositive, {kKeyRight, kKeyRight, "5", kKeyTab}, kKeyTab, 665, 0, nullptr, "665"},
+        {66, 3, RangeMode::kPositive, {kKeyDelete, kKeyDelete, kKeyEnter, "9", kKeyEnter}, kKeyEnter, 9, 1,
          kInvalidNumber, "9  "},
-        {-5, 3, kAnyNumber, {kKeyDown}, kKeyDown, -5, 0, nullptr, "-5 "},
-        {0, 3, kAnyNumber, {"-3", kKeyTab}, kKeyTab, -3, 0, nullptr, "-3 "},
-        {4, 2, kPositive, {"0", kKeyTab, "3", kKeyTab}, kKeyTab, 3, 1, kNotPositive, "3 "},
-        {0, 3, kNotNegative, {"-1", kKeyCtrlEnter, kKeyDelete, kKeyUp}, kKeyUp, 1, 1, kNegative,
+        {-5, 3, RangeMode::kAnyNumber, {kKeyDown}, kKeyDown, -5, 0, nullptr, "-5 "},
+        {0, 3, RangeMode::kAnyNumber, {"-3", kKeyTab}, kKeyTab, -3, 0, nullptr, "-3 "},
+        {4, 2, RangeMode::kPositive, {"0", kKeyTab, "3", kKeyTab}, kKeyTab, 3, 1, kNotPositive, "3 "},
+        {0, 3, RangeMode::kNotNegative, {"-1", kKeyCtrlEnter, kKeyDelete, kKeyUp}, kKeyUp, 1, 1, kNegative,
          "1  "},
-        {0, 3, kAnyNumber, {"1 2", kKeyTab, kKeyRight, kKeyDelete, kKeyTab}, kKeyTab, 12, 1,
+        {0, 3, RangeMode::kAnyNumber, {"1 2", kKeyTab, kKeyRight, kKeyDelete, kKeyTab}, kKeyTab, 12, 1,
          kInvalidNumber,
          "12 "},
-        {0, 3, kAnyNumber, {"12a", kKeyEnter, "7  ", kKeyF1}, kKeyF1, 7, 1, kInvalidNumber, "7  "},
-        {1, 4, kPositive, {"+5", kKeyTab}, kKeyTab, 5, 0, nullptr, "+5  "},
-        {66, 3, kPositive, {"x", kKeyEsc}, kKeyEsc, 66, 0, nullptr, "x6 "},
-        {66, 3, kPositive, {kKeyDelete, kKeyDelete, "0", kKeyTab, kKeyEsc}, kKeyEsc, 66, 1,
+        {0, 3, RangeMode::kAnyNumber, {"12a", kKeyEnter, "7  ", kKeyF1}, kKeyF1, 7, 1, kInvalidNumber, "7  "},
+        {1, 4, RangeMode::kPositive, {"+5", kKeyTab}, kKeyTab, 5, 0, nullptr, "+5  "},
+        {66, 3, RangeMode::kPositive, {"x", kKeyEsc}, kKeyEsc, 66, 0, nullptr, "x6 "},
+        {66, 3, RangeMode::kPositive, {kKeyDelete, kKeyDelete, "0", kKeyTab, kKeyEsc}, kKeyEsc, 66, 1,
          kNotPositive,
          "0  "},
     };

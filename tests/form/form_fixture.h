@@ -8,17 +8,22 @@
 
 #include "console/memory.h"
 #include "form/form.h"
-#include "job.h"
+#include "driver.h"
+#include "pages/settings.h"
 
 namespace duopager::testing {
 
 class FormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        reset_job();
+        settings = Settings{};
         console::memory::reset();
         field = 0;
     }
+
+    Settings settings;  // what the form edits
+    Lanes lanes;
+    RunRecord record{};
 
     // Queues the keys of a test case: each string as typed characters, each
     // number as a key code.

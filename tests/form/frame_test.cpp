@@ -54,7 +54,7 @@ constexpr Painted kFreshForm[] = {
 class FrameTest : public FormTest {};
 
 TEST_F(FrameTest, FreshFormHasEveryTextAtItsCellAndNothingElse) {
-    init();
+    init(settings);
     bool painted[console::kRows + 1][console::kColumns + 1] = {};
     for (const Painted& r : kFreshForm) {
         const int width = static_cast<int>(std::strlen(r.text));
@@ -85,7 +85,7 @@ TEST_F(FrameTest, HelpLineNamesTheKeyThatStartsTheRunHere) {
     for (const auto& c : cases) {
         mem::reset();
         mem::set_reports_ctrl_enter(c.ctrl_enter);
-        init();
+        init(settings);
         EXPECT_EQ(shown(2, 25, 78), c.line);
         EXPECT_EQ(mem::cell(2, 25).attr, 0x79);
     }
@@ -99,7 +99,7 @@ TEST_F(FrameTest, ColourDisplayIsSwitchedToColourTextMonochromeIsLeft) {
     for (const auto& c : cases) {
         mem::reset();
         mem::set_video_mode(c.mode);
-        init();
+        init(settings);
         EXPECT_EQ(mem::mode_switches(), c.switches) << "mode " << c.mode;
         EXPECT_EQ(console::video_mode(), c.mode);
         EXPECT_EQ(shown(15, 1, 8), "DUOPAGER");
@@ -109,20 +109,20 @@ TEST_F(FrameTest, ColourDisplayIsSwitchedToColourTextMonochromeIsLeft) {
 // A form painted after a failed run, or with settings that are not the
 // defaults, shows what the settings hold.
 TEST_F(FrameTest, ValuesShowTheCurrentSettings) {
-    std::strcpy(filename, "REPORT.TXT");
-    std::strcpy(ignore_ff, "Y");
-    page_length = 999;
-    odd_indent = -99;
-    tab_val = 8;
-    even_indent = 12;
-    page = 9999;
-    odd_col = 70;
-    page_no_line = 1;
-    even_col = 5;
-    header_lines = -3;
-    std::strcpy(output_ff, "N");
-    footer_lines = 4;
-    init();
+    std::strcpy(settings.filename, "REPORT.TXT");
+    std::strcpy(settings.ignore_ff, "Y");
+    settings.page_length = 999;
+    settings.odd_indent = -99;
+    settings.tab_val = 8;
+    settings.even_indent = 12;
+    settings.page = 9999;
+    settings.odd_col = 70;
+    settings.page_no_line = 1;
+    settings.even_col = 5;
+    settings.header_lines = -3;
+    std::strcpy(settings.output_ff, "N");
+    settings.footer_lines = 4;
+    init(settings);
     const struct {
         int x, y;
         const char* text;

@@ -101,13 +101,13 @@ TEST_F(FormFlowTest, KeysMoveTheActiveField) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        reset_job();
+        settings = Settings{};
         mem::reset();
         field = c.start;
-        init();
+        init(settings);
         press(c.keys);
         mem::push_keys({kKeyEsc});
-        EXPECT_EQ(get_info(), kFormQuit) << "from " << c.start;
+        EXPECT_EQ(get_info(settings), FormResult::kQuit) << "from " << c.start;
         EXPECT_EQ(field, c.field) << "from " << c.start;
         EXPECT_EQ(mem::bells(), c.bells) << "from " << c.start;
         EXPECT_FALSE(mem::keys_ran_out());
@@ -118,26 +118,26 @@ TEST_F(FormFlowTest, KeysMoveTheActiveField) {
 // Every setting typed in through the form lands in the job state, each as
 // its edit ends, and Ctrl+Enter accepts the form from any field.
 TEST_F(FormFlowTest, FilledFormIsAcceptedWithCtrlEnter) {
-    init();
+    init(settings);
     // clang-format off
     press({"REPORT.TXT", kKeyTab, "y", kKeyTab, "60", kKeyDelete, kKeyTab, "5", kKeyTab,
            "8", kKeyTab, "-2", kKeyTab, "12", kKeyTab, "70", kKeyTab, "1", kKeyTab,
            "10", kKeyTab, "2", kKeyTab, "n", kKeyTab, "-1", kKeyUp, kKeyCtrlEnter});
     // clang-format on
-    EXPECT_EQ(get_info(), kFormAccepted);
-    EXPECT_STREQ(filename, "REPORT.TXT");
-    EXPECT_STREQ(ignore_ff, "Y");
-    EXPECT_EQ(page_length, 60);
-    EXPECT_EQ(odd_indent, 5);
-    EXPECT_EQ(tab_val, 8);
-    EXPECT_EQ(even_indent, -2);
-    EXPECT_EQ(page, 12);
-    EXPECT_EQ(odd_col, 70);
-    EXPECT_EQ(page_no_line, 1);
-    EXPECT_EQ(even_col, 10);
-    EXPECT_EQ(header_lines, 2);
-    EXPECT_STREQ(output_ff, "N");
-    EXPECT_EQ(footer_lines, -1);
+    EXPECT_EQ(get_info(settings), FormResult::kAccepted);
+    EXPECT_STREQ(settings.filename, "REPORT.TXT");
+    EXPECT_STREQ(settings.ignore_ff, "Y");
+    EXPECT_EQ(settings.page_length, 60);
+    EXPECT_EQ(settings.odd_indent, 5);
+    EXPECT_EQ(settings.tab_val, 8);
+    EXPECT_EQ(settings.even_indent, -2);
+    EXPECT_EQ(settings.page, 12);
+    EXPECT_EQ(settings.odd_col, 70);
+    EXPECT_EQ(settings.page_no_line, 1);
+    EXPECT_EQ(settings.even_col, 10);
+    EXPECT_EQ(settings.header_lines, 2);
+    EXPECT_STREQ(settings.output_ff, "N");
+    EXPECT_EQ(settings.footer_lines, -1);
     EXPECT_EQ(field, 10);
     EXPECT_EQ(mem::bells(), 0);
     EXPECT_EQ(mem::keys_left(), 0);
@@ -149,10 +149,10 @@ TEST_F(FormFlowTest, FilledFormIsAcceptedWithCtrlEnter) {
 
 TEST_F(FormFlowTest, CtrlEnterWaitsForAValidNumber) {
     field = 2;
-    init();
+    init(settings);
     press({kKeyDelete, "0", kKeyCtrlEnter, "7", kKeyCtrlEnter});
-    EXPECT_EQ(get_info(), kFormAccepted);
-    EXPECT_EQ(page_length, 7);
+    EXPECT_EQ(get_info(settings), FormResult::kAccepted);
+    EXPECT_EQ(settings.page_length, 7);
     EXPECT_EQ(mem::bells(), 1);
 }
 
@@ -160,7 +160,7 @@ TEST_F(FormFlowTest, EscLeavesAtOnceWithACleanScreenAndNoFiles) {
     write("SRC.TXT", "a\n");
     field = 2;
     press({"x", kKeyCtrlEnter, kKeyTab, "SRC.TXT", kKeyEsc});  // page length "x6" is never valid
-    EXPECT_EQ(duopager_main(), 0);
+    EXPECT_EQ(duopager_main(settings, lanes, record), 0);
     EXPECT_EQ(mem::keys_left(), 0);
     EXPECT_FALSE(mem::keys_ran_out());
     EXPECT_FALSE(exists("SRC.odd"));
@@ -177,22 +177,22 @@ TEST_F(FormFlowTest, EscLeavesAtOnceWithACleanScreenAndNoFiles) {
 // the help text replaces when the first edit ends; the corrected name runs.
 TEST_F(FormFlowTest, FailedOpenKeepsTheSettingsAndTheActiveField) {
     write("SRC.TXT", "a\nb\n");
-    init();
+    init(settings);
     press({"NOFILE", kKeyTab, kKeyTab, kKeyDelete, "1", kKeyCtrlEnter});
-    ASSERT_EQ(get_info(), kFormAccepted);
-    ASSERT_EQ(run_job(), kJobFailed);
+    ASSERT_EQ(get_info(settings), FormResult::kAccepted);
+    ASSERT_EQ(run_job(settings, lanes, record), JobResult::kFailed);
     EXPECT_EQ(status_line(), status_of("Can't open NOFILE: No such file or directory"));
     EXPECT_EQ(mem::bells(), 1);
     EXPECT_EQ(field, 2);
-    EXPECT_EQ(page_length, 1);
+    EXPECT_EQ(settings.page_length, 1);
     EXPECT_EQ(shown(22, 5, 12), "NOFILE      ");
     EXPECT_EQ(shown(22, 7, 3), "1  ");
 
     press({kKeyShiftTab, kKeyShiftTab, "SRC.TXT", kKeyCtrlEnter});
-    ASSERT_EQ(get_info(), kFormAccepted);
+    ASSERT_EQ(get_info(settings), FormResult::kAccepted);
     EXPECT_EQ(status_line(), status_of(msg));
-    EXPECT_STREQ(filename, "SRC.TXT");
-    ASSERT_EQ(run_job(), kJobDone);
+    EXPECT_STREQ(settings.filename, "SRC.TXT");
+    ASSERT_EQ(run_job(settings, lanes, record), JobResult::kDone);
     EXPECT_EQ(read("SRC.odd"), "a\r\n");
     EXPECT_EQ(read("SRC.evn"), "b\r\n");
 }
@@ -202,7 +202,7 @@ TEST_F(FormFlowTest, ProgramRetriesAfterAFailedOpen) {
     write("SRC.TXT", "a\nb\n");
     press({"NOFILE", kKeyTab, kKeyTab, kKeyDelete, "1", kKeyCtrlEnter,  // fails
            kKeyShiftTab, kKeyShiftTab, "SRC.TXT", kKeyCtrlEnter});
-    EXPECT_EQ(duopager_main(), 0);
+    EXPECT_EQ(duopager_main(settings, lanes, record), 0);
     EXPECT_EQ(mem::keys_left(), 0);
     EXPECT_FALSE(mem::keys_ran_out());
     EXPECT_EQ(mem::bells(), 1);

@@ -19,14 +19,14 @@ const Paper kA4{"a4", 595, 842};
 
 class PrintCommands : public ::testing::Test {
 protected:
-    void TearDown() override { request = Request{}; }
+    Request request;  // what the command line asked of printing
 };
 
-std::string instructions(const Job& job) {
+std::string instructions(const Job& job, const Request& request = {}) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
-    write_instructions(job, layout_for(job.full_length, job.widest, kA4), out);
+    write_instructions(request, job, layout_for(job.full_length, job.widest, kA4), out);
     std::fclose(out);
     std::string s(text, size);
     std::free(text);
@@ -53,14 +53,14 @@ TEST_F(PrintCommands, LpWords) {
     const std::string options =
         " -o media=A4 -o page-top=22 -o page-bottom=22 -o page-left=18 -o page-right=18"
         " -o lpi=6 -o cpi=10 ";
-    EXPECT_EQ(shell_text(lp_command(l, "R.odd", false)), "lp" + options + "R.odd");
+    EXPECT_EQ(shell_text(lp_command(request, l, "R.odd", false)), "lp" + options + "R.odd");
     request.printer = "pdf queue";
     request.reverse_even = true;
-    EXPECT_EQ(shell_text(lp_command(l, "R.odd", false)), "lp -d 'pdf queue'" + options + "R.odd");
-    EXPECT_EQ(shell_text(lp_command(l, "R.evn", true)),
+    EXPECT_EQ(shell_text(lp_command(request, l, "R.odd", false)), "lp -d 'pdf queue'" + options + "R.odd");
+    EXPECT_EQ(shell_text(lp_command(request, l, "R.evn", true)),
               "lp -d 'pdf queue'" + options + "-o outputorder=reverse R.evn");
     // A name that lp would take for an option.
-    EXPECT_EQ(lp_command(l, "-x.odd", false).back(), "./-x.odd");
+    EXPECT_EQ(lp_command(request, l, "-x.odd", false).back(), "./-x.odd");
 }
 
 TEST_F(PrintCommands, StepsBetweenTheSides) {
@@ -114,7 +114,7 @@ TEST_F(PrintCommands, PaperLibrary) {
     EXPECT_EQ(p.name, "legal");
     std::string why;
     request.paper = "a5";
-    ASSERT_TRUE(request_paper(p, why));
+    ASSERT_TRUE(request_paper(request, p, why));
     EXPECT_EQ(p.name, "a5");  // --paper holds over PAPERSIZE
     if (saved)
         ::setenv("PAPERSIZE", keep.c_str(), 1);
