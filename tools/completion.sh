@@ -60,6 +60,8 @@ trap 'rm -f "$tmp"' EXIT
 # tools/completion.sh: do not edit, run the build again.
 
 _duopager_longs='${longs[*]}'
+# the options that take a value, short and long
+_duopager_with_value=' ${with_value[*]//|/ } '
 
 # The paper names libpaper knows, the build machine's if paperconf is missing.
 _duopager_papers() {
@@ -117,10 +119,7 @@ _duopager() {
         cur=\${cur#*=}
         _duopager_value "\$(_duopager_long "\$opt")"
         COMPREPLY=("\${COMPREPLY[@]/#/\$opt=}")
-    elif [[ \$prev == -* ]] && case \$(_duopager_long "\$prev") in
-$(IFS='|'; echo "            ${with_value[*]}) true ;;")
-            *) false ;;
-        esac; then
+    elif [[ \$prev == -* && \$_duopager_with_value == *" \$(_duopager_long "\$prev") "* ]]; then
         _duopager_value "\$(_duopager_long "\$prev")"
     elif [[ \$cur == -* ]]; then
         COMPREPLY=(\$(compgen -W "\$_duopager_longs" -- "\$cur"))
