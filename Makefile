@@ -2,39 +2,54 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test check test-sanitize bench fuzz install clean
+.PHONY: all deps deps-run build run test test-build check test-sanitize bench fuzz install clean
 
 all: build
 
-# Installs what this machine lacks from tools/packages.txt (as root).
+# Installs what this machine lacks (as root): deps-run the program's own
+# packages (tools/packages-run.txt), deps those and the tests' ones
+# (tools/packages.txt).
+deps-run:
+	@tools/install-deps.sh tools/packages-run.txt
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh tools/packages-run.txt tools/packages.txt
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+# A build folder that make run, make install or make build sets up builds
+# the program only; make test turns the tests on in it.
+$(BUILD)/build.ninja: | deps-run
+	cmake -S . -B $(BUILD) -G Ninja -DDUOPAGER_TESTS=OFF $(CMAKE_FLAGS)
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-# Starts the program in the sample folder on FILE (the sample text unless
-# given, e.g. make run FILE=other.txt; FILE= opens an empty form).
+# Builds the program alone and starts it in the sample folder on FILE (the
+# sample text unless given, e.g. make run FILE=other.txt; FILE= opens an
+# empty form).
 FILE ?= REPORT.TXT
-run: build
+run: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target duopager
 	cd sample && '$(abspath $(BUILD))/duopager' $(if $(FILE),'$(FILE)')
 
-# Installs the program and its man page under PREFIX (within DESTDIR, if
-# given): make install DESTDIR=/tmp/stage PREFIX=/usr
+# Installs the program (stripped), its man page and its bash completion
+# under PREFIX (within DESTDIR, if given): make install DESTDIR=/tmp/stage PREFIX=/usr
 PREFIX ?= /usr/local
-install: build
-	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+install: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target duopager completion
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)' --strip
 
-test: deps build
+# The program and every test, in the same build folder.
+test-build: deps
+	@grep -qsx 'DUOPAGER_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -G Ninja -DDUOPAGER_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
+
+test: test-build
 	ctest --test-dir $(BUILD) --output-on-failure -j4
 
 # The unit tests alone (label unit): seconds, no terminal, print system or
 # big input.  Labels: unit, e2e (the real program in tmux, X terminals, a
 # print system), scale (inputs far beyond the usual).
-check: deps build
+check: test-build
 	ctest --test-dir $(BUILD) --output-on-failure -j4 -L unit
 
 # The unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer.

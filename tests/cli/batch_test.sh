@@ -49,12 +49,23 @@ check 0 '^duopager 2\.0$' '' -- --version
 # The form needs a terminal; the command line says so before anything else.
 check 1 '' 'duopager: standard input and output must be a terminal\n' -- SRC.TXT
 
-# A page file that cannot be created: status 1, the source kept.
+# A page file that cannot be created: status 1, the reason, nothing
+# written, the source kept.  Root writes anywhere, so root runs this case as
+# nobody, in a folder that nobody may read.
 mkdir ro && printf 'x\n' >ro/R.TXT && chmod a-w ro
-if [ ! -w ro ]; then  # root writes anywhere
-    "$duopager" -b ro/R.TXT >out 2>err
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod a+rx "$dir"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+if ! "${as_user[@]}" "$duopager" --version >/dev/null 2>&1; then
+    echo "read-only folder: skipped, nobody cannot run $duopager"
+else
+    "${as_user[@]}" "$duopager" -b ro/R.TXT >out 2>err
     [ $? = 1 ] || fail "read-only folder: status not 1"
-    grep -qx "duopager: Can't open ro/R.evn" err || fail "read-only folder: $(cat err)"
+    same err "duopager: Can't open ro/R.evn: Permission denied\n" || fail "read-only folder: $(cat err)"
+    [ "$(ls ro)" = R.TXT ] || fail "read-only folder: $(ls ro)"
+    printf 'x\n' | cmp -s - ro/R.TXT || fail "read-only folder: the source changed"
 fi
 # A full disk: status 1 and the reason.
 ln -s /dev/full SRC.odd 2>/dev/null
