@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
+#include "base/output.h"
 #include "cli/cli.h"
 #include "console/console.h"
 #include "driver.h"
@@ -17,6 +19,16 @@ using duopager::cli::kExitDone;
 using duopager::cli::kExitFailed;
 using duopager::cli::kExitUsage;
 
+// The exit status once all that went to standard output has reached it: a
+// summary or a help that is lost (a full disk, a closed pipe) is a failure
+// that says so, as a filter would.
+int with_output_written(int status) {
+    const int error = base::output_error();
+    if (error == 0) return status;
+    std::fprintf(stderr, "duopager: Can't write standard output: %s\n", std::strerror(error));
+    return kExitFailed;
+}
+
 // --batch: the job as the command line set it, with no screen; what the
 // status line would say goes to standard error.
 int run_batch(const duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
@@ -25,9 +37,8 @@ int run_batch(const duopager::cli::Parsed& parsed, const duopager::Lanes& lanes)
     if (duopager::run_job(parsed.settings, lanes, record) != duopager::JobResult::kDone)
         return kExitFailed;
     duopager::print_summary(record, stdout);
-    return duopager::print::after_run(record, parsed.settings, parsed.print, stdout) == 0
-               ? kExitDone
-               : kExitFailed;
+    const int printed = duopager::print::after_run(record, parsed.settings, parsed.print, stdout);
+    return with_output_written(printed == 0 ? kExitDone : kExitFailed);
 }
 
 int run_form(duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
@@ -37,8 +48,8 @@ int run_form(duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
     console::finish();  // the summary goes to the terminal as the user has it back
     duopager::print_summary(record, stdout);
     if (duopager::print::after_run(record, parsed.settings, parsed.print, stdout) != 0)
-        return kExitFailed;
-    return status;
+        return with_output_written(kExitFailed);
+    return with_output_written(status);
 }
 
 }  // namespace
@@ -54,7 +65,7 @@ int main(int argc, char* argv[]) {
         case duopager::cli::Mode::kHelp:
         case duopager::cli::Mode::kVersion:
             std::fputs(parsed.message.c_str(), stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitDone : kExitFailed;
+            return with_output_written(kExitDone);
         case duopager::cli::Mode::kUsageError:
             std::fputs(parsed.message.c_str(), stderr);
             return kExitUsage;

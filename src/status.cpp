@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "base/clock.h"
+#include "base/shown.h"
 #include "base/utf8.h"
 
 namespace duopager {
@@ -61,7 +62,8 @@ void set_status_sink(StatusSink to) {
 void show_msg(const char* text) {
     if (sink == StatusSink::kStandardError) {
         clear_counter();
-        std::fprintf(stderr, "%s: %s\n", kProgram, text);
+        // A name in the text may hold control bytes: shown escaped.
+        std::fprintf(stderr, "%s: %s\n", kProgram, base::shown(text).c_str());
         return;
     }
     console::textattr(console::kAttrStatus);

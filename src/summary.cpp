@@ -3,6 +3,9 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "base/output.h"
+#include "base/shown.h"
+
 namespace duopager {
 namespace {
 
@@ -24,7 +27,8 @@ int digits(std::int64_t n) {
 // One file's line; the page count right-aligned to `width` digits.  The
 // pages of one file are every second number from the first to the last.
 void print_file(const PageFileRecord& f, int width, std::FILE* out) {
-    std::fprintf(out, "%s  %*" PRId64 " %s", f.name, width, f.pages, f.pages == 1 ? "page" : "pages");
+    std::fprintf(out, "%s  %*" PRId64 " %s", base::shown(f.name).c_str(), width, f.pages,
+                 f.pages == 1 ? "page" : "pages");
     if (f.pages > 0) {
         std::fprintf(out, " (%" PRId64, f.first);
         if (f.pages <= kListedInFull) {
@@ -65,7 +69,7 @@ void print_summary(const RunRecord& record, std::FILE* out) {
     const int width = digits(record.odd.pages > record.even.pages ? record.odd.pages : record.even.pages);
     print_file(record.odd, width, out);
     print_file(record.even, width, out);
-    std::fflush(out);
+    base::flush(out);
 }
 
 }  // namespace duopager

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/shown.h"
 #include "form/fields.h"
 #include "form/layout.h"
 #include "print/commands.h"
@@ -61,7 +62,11 @@ constexpr Other kOthers[] = {
 constexpr int kHelpColumn = 32;  // where the help lines' texts start
 constexpr int kHelpWidth = 79;
 
-std::string line_of(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
+// A message line; what the user gave in it may hold control bytes, shown
+// escaped (base/shown.h).
+std::string line_of(const std::string& text) {
+    return std::string(kProgram) + ": " + base::shown(text) + "\n";
+}
 
 // What the value of a field looks like in the help: N or Y|N.
 const char* value_name(const Field& f) { return f.editor == Editor::kYesNo ? "Y|N" : "N"; }

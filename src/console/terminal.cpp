@@ -36,6 +36,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/shown.h"
 #include "console/console.h"
 #include "console/keyreports.h"
 #include "console/keys.h"
@@ -75,7 +76,7 @@ Terminal t;
 alignas(16) char crash_stack[64 * 1024];
 
 int fail(const char* what, const char* term = "") {
-    std::fprintf(stderr, what, kProgram, term);
+    std::fprintf(stderr, what, kProgram, base::shown(term).c_str());
     std::fputc('\n', stderr);
     return 1;
 }

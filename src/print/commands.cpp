@@ -1,5 +1,8 @@
 #include "print/commands.h"
 
+#include <cstdio>
+
+#include "base/shown.h"
 #include "print/paper.h"
 
 namespace duopager::print {
@@ -52,12 +55,37 @@ std::vector<std::string> lp_command(const Request& request, const Layout& layout
     return words;
 }
 
+// A word with control bytes (or bytes that are no character), which must
+// not reach a terminal raw, quoted as $'...' with those bytes as octal
+// escapes: pasted into bash, zsh or ksh, it still names the same file.
+std::string dollar_quoted(const std::string& w) {
+    std::string text = "$'";
+    for (std::size_t at = 0; at < w.size();) {
+        const std::size_t n = base::plain_at(w, at);
+        if (n == 0) {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\%03o", static_cast<unsigned char>(w[at]));
+            text += code;
+            ++at;
+            continue;
+        }
+        if (w[at] == '\\' || w[at] == '\'') text += '\\';
+        text.append(w, at, n);
+        at += n;
+    }
+    return text + "'";
+}
+
 std::string shell_text(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& w : words) {
         if (!text.empty()) text += ' ';
         if (plain_word(w)) {
             text += w;
+            continue;
+        }
+        if (base::needs_showing(w)) {
+            text += dollar_quoted(w);
             continue;
         }
         text += '\'';

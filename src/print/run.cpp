@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/output.h"
 #include "pages/page.h"
 #include "print/send.h"
 
@@ -32,13 +33,13 @@ int after_run(const RunRecord& record, const Settings& settings, const Request& 
     std::string why;
     if (!request_paper(request, paper, why)) {
         std::fprintf(out, "\nNo print commands: %s; name one with --paper=NAME.\n", why.c_str());
-        std::fflush(out);
+        base::flush(out);
         return request.print ? 1 : 0;
     }
     // One layout for the commands that the summary shows and those --print sends.
     const Layout layout = layout_for(job.full_length, job.widest, paper);
     write_instructions(request, job, layout, out);
-    std::fflush(out);
+    base::flush(out);
     if (!request.print) return 0;
 
     const int tty = open_terminal();

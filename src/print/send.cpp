@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "base/output.h"
 
 extern char** environ;
 
@@ -22,8 +25,21 @@ constexpr char kCtrlC = 0x03;
 constexpr char kCtrlD = 0x04;
 constexpr int kSequenceWaitMs = 30;  // bytes after Esc within this time are one key
 
-volatile std::sig_atomic_t signalled = 0;
-void on_signal(int) { signalled = 1; }
+volatile std::sig_atomic_t signalled = 0;  // the quit signal that came, 0: none
+void on_signal(int sig) { signalled = sig; }
+
+// Ends the process as signal `sig` would have, had it not been caught for
+// the terminal's sake: the exit status a shell sees is the signal's.
+[[noreturn]] void end_by_signal(int sig) {
+    std::fflush(nullptr);
+    std::signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    std::_Exit(128 + sig);
+}
 
 // The quit signals, caught while the terminal is in its key-by-key mode so
 // that the mode is put back; old actions restored when it goes.
@@ -156,7 +172,7 @@ bool ask(int tty, const std::string& question) {
 int print_job(const Request& request, const Job& job, const Layout& layout, int tty) {
     std::fputs(warnings(layout, job.full_length, job.widest).c_str(), stderr);
     const auto send = [&](const std::string& file, bool even) {
-        std::fflush(stdout);
+        base::flush(stdout);
         const std::string failure = run_command(lp_command(request, layout, file, even));
         if (failure.empty()) return true;
         std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",
@@ -170,6 +186,7 @@ int print_job(const Request& request, const Job& job, const Layout& layout, int 
                                      job.even_name + " (Esc stops). ";
         if (!ask(tty, question)) {
             std::fprintf(stderr, "duopager: stopped: %s was not printed\n", job.even_name.c_str());
+            if (signalled != 0) end_by_signal(signalled);
             return 1;
         }
     }

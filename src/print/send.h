@@ -24,7 +24,9 @@ std::string run_command(const std::vector<std::string>& words);
 bool ask(int tty, const std::string& question);
 
 // Prints the finished run's two files on both sides with the options of
-// `layout`, asking on `tty` in between; returns the exit status: 0 when both
+// `layout`, asking on `tty` in between (a quit signal there ends the
+// process as that signal, once it has said what was not printed); returns
+// the exit status: 0 when both
 // are sent, 1 when lp failed or the user stopped (the page files stay as
 // they are).
 int print_job(const Request& request, const Job& job, const Layout& layout, int tty);
