@@ -2,12 +2,15 @@
 // asks, the key report mode it chooses from the answers, what it tells the
 // form, and that no answer byte ever reaches the keyboard.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +22,13 @@ namespace console {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How the program on the pty is started.
+struct Options {
+    bool ignore_hangup = false;  // SIGHUP ignored: only reading finds a closed terminal
+    bool background = false;     // in a process group of its own, not the terminal's
+                                 // foreground group: reading the terminal fails (EIO)
+};
 
 // The program on the pty: starts the console, reads keys up to 'q', gives
 // the terminal back and prints what it found.
@@ -37,6 +47,23 @@ using Clock = std::chrono::steady_clock;
     std::printf("\r\nctrl-enter=%d keys=%s\r\n", ctrl_enter ? 1 : 0, keys.c_str());
     std::fflush(stdout);
     _exit(0);
+}
+
+// The program as `options` ask; its exit status as the shell shows it.
+[[noreturn]] void program(const Options& options) {
+    if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
+    if (!options.background) program();
+    // A session leader cannot leave its group: the program runs in a child.
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        signal(SIGTTIN, SIG_IGN);  // a read in the background fails instead of stopping
+        signal(SIGTTOU, SIG_IGN);  // the modes may still be set
+        program();
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 struct Session {
@@ -61,30 +88,63 @@ bool read_until(int fd, std::string& out, const std::string& until, double secon
     return true;
 }
 
+// The program started on a pty of `rows` x 80, with the terminal's other end
+// (the slave) open in the test too, to see how much input is still unread.
+struct Pty {
+    pid_t pid = -1;
+    int master = -1;
+    int slave = -1;
+};
+
+Pty launch(unsigned short rows, const Options& options = {}) {
+    Pty p;
+    char name[128];
+    winsize size{rows, 80, 0, 0};
+    p.pid = forkpty(&p.master, name, nullptr, &size);
+    if (p.pid == 0) program(options);
+    if (p.pid > 0) p.slave = open(name, O_RDWR | O_NOCTTY);
+    return p;
+}
+
+// Reads on until the program has closed the terminal (closing it first
+// would hang it up while it still writes its last line), then collects it.
+void end(Pty& p, Session& r) {
+    close(p.slave);
+    read_until(p.master, r.output, std::string(1, 0), 20);
+    close(p.master);
+    waitpid(p.pid, &r.status, 0);
+}
+
+// Types `bytes` one at a time, each once the program has read the one
+// before and gone back to waiting, so that each comes in a read of its own.
+void type_one_by_one(const Pty& p, std::string& output, const std::string& bytes) {
+    for (const char b : bytes) {
+        (void)!write(p.master, &b, 1);
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        int unread = 1;
+        while (ioctl(p.slave, FIONREAD, &unread) == 0 && unread > 0 && Clock::now() < end)
+            read_until(p.master, output, std::string(1, 0), 0.005);  // keeps the output flowing
+        read_until(p.master, output, std::string(1, 0), 0.03);
+    }
+}
+
 // Runs the program; once it has asked, the terminal sends `answer`; once it
 // has chosen its mode, the terminal sends `keys`.
 Session run(const std::string& answer, const std::string& keys) {
     Session r;
-    int master = -1;
-    winsize size{25, 80, 0, 0};
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) program();
-    if (pid < 0) return r;
+    Pty p = launch(25);
+    if (p.pid < 0) return r;
     const auto from = Clock::now();
-    if (read_until(master, r.output, reports::kQueries, 20)) {
-        if (!answer.empty()) (void)!write(master, answer.data(), answer.size());
-        const bool chosen = read_until(master, r.output, "\033[>1u", 0.01) ||
-                            read_until(master, r.output, "\033[>4;1m", 20);
+    if (read_until(p.master, r.output, reports::kQueries, 20)) {
+        if (!answer.empty()) (void)!write(p.master, answer.data(), answer.size());
+        const bool chosen = read_until(p.master, r.output, "\033[>1u", 0.01) ||
+                            read_until(p.master, r.output, "\033[>4;1m", 20);
         r.start_seconds = std::chrono::duration<double>(Clock::now() - from).count();
-        if (chosen) (void)!write(master, keys.data(), keys.size());
-        read_until(master, r.output, "keys=", 20);
-        read_until(master, r.output, "1071 ", 5);
-        // Read on until the program has closed the terminal: closing it
-        // first would hang it up while it still writes its last line.
-        read_until(master, r.output, std::string(1, 0), 20);
+        if (chosen) (void)!write(p.master, keys.data(), keys.size());
+        read_until(p.master, r.output, "keys=", 20);
+        read_until(p.master, r.output, "1071 ", 5);
     }
-    close(master);
-    waitpid(pid, &r.status, 0);
+    end(p, r);
     return r;
 }
 
@@ -151,6 +211,79 @@ TEST(Startup, LateAnswersNeverBecomeKeys) {
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.output;
     EXPECT_TRUE(has(r.output, "keys=1071 ")) << r.output;
 }
+
+// Keys that the console takes itself (Ctrl+L) or drops (any but Esc while
+// the terminal is too small), each in a read of its own: none of them is a
+// hang-up, however many come.
+struct IgnoredCase {
+    const char* what;
+    unsigned short rows;
+    std::string bytes;
+};
+
+class IgnoredKeys : public ::testing::TestWithParam<IgnoredCase> {};
+
+TEST_P(IgnoredKeys, NeverEndTheProgram) {
+    const IgnoredCase& c = GetParam();
+    Session r;
+    Pty p = launch(c.rows);
+    ASSERT_GT(p.pid, 0);
+    ASSERT_TRUE(read_until(p.master, r.output, "\033[>4;1m", 20)) << r.output;
+    type_one_by_one(p, r.output, c.bytes);
+    if (c.rows < 25) {
+        // Large enough, so that 'q' is taken once the screen is drawn again.
+        winsize size{25, 80, 0, 0};
+        ioctl(p.master, TIOCSWINSZ, &size);
+        std::string redrawn;
+        read_until(p.master, redrawn, "\033[2J", 20);
+        r.output += redrawn;
+    }
+    (void)!write(p.master, "q", 1);
+    read_until(p.master, r.output, "keys=", 20);
+    end(p, r);
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.status << r.output;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
+    EXPECT_TRUE(has(r.output, "keys=1071 ")) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, IgnoredKeys,
+                         ::testing::Values(IgnoredCase{"CtrlL", 25, std::string(12, '\x0c')},
+                                           IgnoredCase{"LettersWhileTooSmall", 24, "abcdefghijk"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A real hang-up still ends the program, with status 129 as SIGHUP would: the
+// terminal closed (SIGHUP ignored, so only reading finds it), or reading it
+// refused (EIO: the program is no longer in the terminal's foreground group).
+struct HangupCase {
+    const char* what;
+    Options options;
+};
+
+class Hangup : public ::testing::TestWithParam<HangupCase> {};
+
+TEST_P(Hangup, EndsTheProgram) {
+    const HangupCase& c = GetParam();
+    Session r;
+    Pty p = launch(25, c.options);
+    ASSERT_GT(p.pid, 0);
+    ASSERT_TRUE(read_until(p.master, r.output, "\033[>4;1m", 20)) << r.output;
+    close(p.slave);
+    if (c.options.background) {
+        (void)!write(p.master, "x", 1);
+        read_until(p.master, r.output, std::string(1, 0), 20);  // until it has closed the terminal
+    }
+    close(p.master);
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (waitpid(p.pid, &r.status, WNOHANG) == 0 && Clock::now() < until) usleep(10000);
+    if (Clock::now() >= until) kill(p.pid, SIGKILL), waitpid(p.pid, &r.status, 0);
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
+    EXPECT_EQ(WEXITSTATUS(r.status), 129);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, Hangup,
+                         ::testing::Values(HangupCase{"Closed", {true, false}},
+                                           HangupCase{"ReadRefused", {true, true}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace console
