@@ -2,9 +2,6 @@
 // asks, the key report mode it chooses from the answers, what it tells the
 // form, and that no answer byte ever reaches the keyboard.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +14,15 @@
 
 #include "console/console.h"
 #include "console/keyreports.h"
+#include "pty.h"
 
 namespace console {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using pty::Clock;
+using pty::Pty;
+using pty::read_until;
+using pty::type;
 
 // How the program on the pty is started.
 struct Options {
@@ -72,60 +73,8 @@ struct Session {
     int status = -1;
 };
 
-// Reads from the pty until `until` is in the output (or the time is up).
-bool read_until(int fd, std::string& out, const std::string& until, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (out.find(until) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) return false;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// The program started on a pty of `rows` x 80, with the terminal's other end
-// (the slave) open in the test too, to see how much input is still unread.
-struct Pty {
-    pid_t pid = -1;
-    int master = -1;
-    int slave = -1;
-};
-
 Pty launch(unsigned short rows, const Options& options = {}) {
-    Pty p;
-    char name[128];
-    winsize size{rows, 80, 0, 0};
-    p.pid = forkpty(&p.master, name, nullptr, &size);
-    if (p.pid == 0) program(options);
-    if (p.pid > 0) p.slave = open(name, O_RDWR | O_NOCTTY);
-    return p;
-}
-
-// Reads on until the program has closed the terminal (closing it first
-// would hang it up while it still writes its last line), then collects it.
-void end(Pty& p, Session& r) {
-    close(p.slave);
-    read_until(p.master, r.output, std::string(1, 0), 20);
-    close(p.master);
-    waitpid(p.pid, &r.status, 0);
-}
-
-// Types `bytes` one at a time, each once the program has read the one
-// before and gone back to waiting, so that each comes in a read of its own.
-void type_one_by_one(const Pty& p, std::string& output, const std::string& bytes) {
-    for (const char b : bytes) {
-        (void)!write(p.master, &b, 1);
-        const auto end = Clock::now() + std::chrono::seconds(20);
-        int unread = 1;
-        while (ioctl(p.slave, FIONREAD, &unread) == 0 && unread > 0 && Clock::now() < end)
-            read_until(p.master, output, std::string(1, 0), 0.005);  // keeps the output flowing
-        read_until(p.master, output, std::string(1, 0), 0.03);
-    }
+    return pty::launch(rows, [&options] { program(options); });
 }
 
 // Runs the program; once it has asked, the terminal sends `answer`; once it
@@ -136,15 +85,15 @@ Session run(const std::string& answer, const std::string& keys) {
     if (p.pid < 0) return r;
     const auto from = Clock::now();
     if (read_until(p.master, r.output, reports::kQueries, 20)) {
-        if (!answer.empty()) (void)!write(p.master, answer.data(), answer.size());
+        if (!answer.empty()) type(p, answer);
         const bool chosen = read_until(p.master, r.output, "\033[>1u", 0.01) ||
                             read_until(p.master, r.output, "\033[>4;1m", 20);
         r.start_seconds = std::chrono::duration<double>(Clock::now() - from).count();
-        if (chosen) (void)!write(p.master, keys.data(), keys.size());
+        if (chosen) type(p, keys);
         read_until(p.master, r.output, "keys=", 20);
         read_until(p.master, r.output, "1071 ", 5);
     }
-    end(p, r);
+    r.status = end(p, r.output);
     return r;
 }
 
@@ -229,7 +178,7 @@ TEST_P(IgnoredKeys, NeverEndTheProgram) {
     Pty p = launch(c.rows);
     ASSERT_GT(p.pid, 0);
     ASSERT_TRUE(read_until(p.master, r.output, "\033[>4;1m", 20)) << r.output;
-    type_one_by_one(p, r.output, c.bytes);
+    pty::type_one_by_one(p, r.output, c.bytes);
     if (c.rows < 25) {
         // Large enough, so that 'q' is taken once the screen is drawn again.
         winsize size{25, 80, 0, 0};
@@ -238,9 +187,9 @@ TEST_P(IgnoredKeys, NeverEndTheProgram) {
         read_until(p.master, redrawn, "\033[2J", 20);
         r.output += redrawn;
     }
-    (void)!write(p.master, "q", 1);
+    type(p, "q");
     read_until(p.master, r.output, "keys=", 20);
-    end(p, r);
+    r.status = pty::end(p, r.output);
     ASSERT_TRUE(WIFEXITED(r.status)) << r.status << r.output;
     EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.output;
     EXPECT_TRUE(has(r.output, "keys=1071 ")) << r.output;
@@ -269,13 +218,14 @@ TEST_P(Hangup, EndsTheProgram) {
     ASSERT_TRUE(read_until(p.master, r.output, "\033[>4;1m", 20)) << r.output;
     close(p.slave);
     if (c.options.background) {
-        (void)!write(p.master, "x", 1);
-        read_until(p.master, r.output, std::string(1, 0), 20);  // until it has closed the terminal
+        type(p, "x");
+        r.status = pty::wait_end(p, r.output, 20);
+        close(p.master);
+    } else {
+        close(p.master);
+        p.master = -1;  // nothing more is read
+        r.status = pty::wait_end(p, r.output, 20);
     }
-    close(p.master);
-    const auto until = Clock::now() + std::chrono::seconds(20);
-    while (waitpid(p.pid, &r.status, WNOHANG) == 0 && Clock::now() < until) usleep(10000);
-    if (Clock::now() >= until) kill(p.pid, SIGKILL), waitpid(p.pid, &r.status, 0);
     ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
     EXPECT_EQ(WEXITSTATUS(r.status), 129);
 }
