@@ -138,6 +138,7 @@ int bioskey(int) {
         if (tty::suspend_requested()) tty::suspend();
         const unsigned long before = units_taken;
         int key = keys::read_key(decoder);
+        if (decoder.modified) tty::note_modified_key();
         if (input && units_taken == before) read_input_here();
         input = false;
         if (key == keys::kNothing && keys::pending(decoder)) {
@@ -166,6 +167,7 @@ int poll_key() {
         if (quit_requested()) return kNoKey;  // the caller ends on it
         if (tty::suspend_requested()) tty::suspend();
         int key = keys::read_key(decoder);
+        if (decoder.modified) tty::note_modified_key();
         if (key == keys::kNothing && keys::pending(decoder)) {
             const long now = monotonic_ms();
             if (begun_at < 0) begun_at = now;

@@ -78,6 +78,7 @@ char reset_bytes[512];
 std::size_t reset_length = 0;
 // The terminal's answers at start, and the key report mode they chose.
 reports::Answers answers;
+void (*ctrl_enter_hook)() = nullptr;
 
 struct Terminal {
     SCREEN* screen = nullptr;
@@ -312,6 +313,8 @@ int video_mode() { return t.mono ? kMonoText : kColourText; }
 
 bool reports_ctrl_enter() { return reports::reports_ctrl_enter(answers); }
 
+void on_ctrl_enter_shown(void (*hook)()) { ctrl_enter_hook = hook; }
+
 bool quit_requested() { return quit_signal != 0 || hung_up != 0; }
 
 void quit_now() {
@@ -332,6 +335,10 @@ void quit_now() {
 namespace tty {
 
 void note_hangup() { hung_up = 1; }
+
+void note_modified_key() {
+    if (reports::learn_from_key(answers) && ctrl_enter_hook != nullptr) ctrl_enter_hook();
+}
 
 void request_quit(int sig) {
     if (quit_signal == 0) quit_signal = sig;

@@ -31,11 +31,16 @@ struct Options {
                                  // foreground group: reading the terminal fails (EIO)
 };
 
+int hook_calls = 0;  // on_ctrl_enter_shown()'s hook, in the program
+void count_hook_call() { ++hook_calls; }
+
 // The program on the pty: starts the console, reads keys up to 'q', gives
-// the terminal back and prints what it found.
+// the terminal back and prints what it found: whether Ctrl+Return is
+// reported at start and after the keys, and how often the hook was told.
 [[noreturn]] void program() {
     setenv("TERM", "xterm-256color", 1);
     if (start() != 0) _exit(2);
+    on_ctrl_enter_shown(count_hook_call);
     const bool ctrl_enter = reports_ctrl_enter();
     std::string keys;
     for (int key = 0; key != 0x1071;) {
@@ -44,8 +49,10 @@ struct Options {
         std::snprintf(code, sizeof code, "%04X ", key);
         keys += code;
     }
+    const bool later = reports_ctrl_enter();
     finish();
-    std::printf("\r\nctrl-enter=%d keys=%s\r\n", ctrl_enter ? 1 : 0, keys.c_str());
+    std::printf("\r\nctrl-enter=%d later=%d hook=%d keys=%s\r\n", ctrl_enter ? 1 : 0, later ? 1 : 0,
+                hook_calls, keys.c_str());
     std::fflush(stdout);
     _exit(0);
 }
@@ -113,8 +120,12 @@ struct Case {
     const char* what;
     std::string answer;
     bool protocol;    // kitty's keyboard protocol pushed (else modifyOtherKeys)
-    bool ctrl_enter;  // the help line can name Ctrl+Return
+    const char* off;  // what gives the key report mode back at the end
+    bool ctrl_enter;  // the help line can name Ctrl+Return at start
+    bool later;       // ... once Ctrl+Return has come as Esc [ 13 ; 5 u
 };
+
+constexpr char kOtherKeysReset[] = "\033[>4m";
 
 class Startup : public ::testing::TestWithParam<Case> {};
 
@@ -123,10 +134,18 @@ TEST_P(Startup, ChoosesTheKeyReportsFromTheAnswers) {
     // Keys typed before the answers, and after the start.
     const Session r = run("x" + c.answer, "\033[27u" "a\x1b[13;5uq");
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status << r.output;
-    EXPECT_TRUE(has(r.output, c.protocol ? "\033[>1u" : "\033[>4;1m")) << r.output;
-    EXPECT_TRUE(has(r.output, c.protocol ? "\033[<u" : "\033[>4m")) << r.output;
+    const std::string on = c.protocol ? "\033[>1u" : "\033[>4;1m";
+    const std::size_t on_at = r.output.find(on);
+    ASSERT_NE(on_at, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.off, on_at + on.size()), std::string::npos) << r.output;
+    if (std::string(c.off) != kOtherKeysReset) {
+        EXPECT_FALSE(has(r.output, kOtherKeysReset)) << r.output;
+    }
     EXPECT_FALSE(has(r.output, c.protocol ? "\033[>4;1m" : "\033[>1u")) << r.output;
-    EXPECT_TRUE(has(r.output, c.ctrl_enter ? "ctrl-enter=1" : "ctrl-enter=0")) << r.output;
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "ctrl-enter=%d later=%d hook=%d ", c.ctrl_enter, c.later,
+                  !c.ctrl_enter && c.later);
+    EXPECT_TRUE(has(r.output, shown)) << shown << r.output;
     // The typed x first, then the keys as sent; no byte of an answer.  (A cut
     // answer that a busy machine delivers after the wait is one other key,
     // which no field takes: those are left out.)
@@ -135,28 +154,39 @@ TEST_P(Startup, ChoosesTheKeyReportsFromTheAnswers) {
     EXPECT_LT(r.start_seconds, 15.0);
 }
 
+// The answers as the terminals gave them (see keyreports.cpp).
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Startup,
     ::testing::Values(
-        Case{"Kitty", "\033[?0u\033P>|kitty(0.26.5)\033\\\033[?62;c", true, true},
-        Case{"Xterm", "\033P>|XTerm(379)\033\\\033[>41;379;0c\033[?64;1;2;6;9;15;16;17;18;21;22;28c", false,
+        Case{"Kitty", "\033[?0u\033P>|kitty(0.26.5)\033\\\033[>1;4000;26c\033[?62;c", true, "\033[<u", true,
              true},
-        Case{"Mlterm", "\033[>24;279;0c\033[?63;1;2;3;4;6;7;15;18;22;29c", false, true},
-        Case{"OnlyDeviceAttributes", "\033[?1;2c", false, false},
-        Case{"AnswerCutOff", "\033[>85;9", false, false},
-        Case{"Silent", "", false, false}),
+        // modifyOtherKeys given back at the value the terminal reported.
+        Case{"Xterm",
+             "\033P>|XTerm(379)\033\\\033[>41;379;0c\033[>4;0m\033[?64;1;2;6;9;15;16;17;18;21;22;28c",
+             false, "\033[>4;0m", true, true},
+        Case{"XtermAtTwo", "\033P>|XTerm(379)\033\\\033[>41;379;0c\033[>4;2m\033[?64;1;2;6;9;15;21;22c", false,
+             "\033[>4;2m", true, true},
+        Case{"Mlterm", "\033[>24;279;0c\033[?63;1;2;3;4;6;7;15;18;22;29c", false, kOtherKeysReset, true, true},
+        // zutty cannot report it, and starts with 1.
+        Case{"Zutty", "\033[>64;0;0c\033[?64;1;9;15;21;22c", false, "\033[>4;1m", true, true},
+        // tmux shows it by the first modified key it passes on.
+        Case{"Tmux", "\033P>|tmux 3.3a\033\\\033[>84;0;0c\033[?1;2c", false, kOtherKeysReset, false, true},
+        Case{"Urxvt", "\033[>85;95;0c\033[?1;2c", false, kOtherKeysReset, false, false},
+        Case{"OnlyDeviceAttributes", "\033[?1;2c", false, kOtherKeysReset, false, false},
+        Case{"AnswerCutOff", "\033[>85;9", false, kOtherKeysReset, false, false},
+        Case{"Silent", "", false, kOtherKeysReset, false, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Startup, SilentTerminalCostsTheBoundedWait) {
     const Session r = run("", "q");
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.output;
     EXPECT_GE(r.start_seconds, reports::kWaitMs / 1000.0 * 0.9);
-    EXPECT_TRUE(has(r.output, "ctrl-enter=0 keys=1071 ")) << r.output;
+    EXPECT_TRUE(has(r.output, "ctrl-enter=0 later=0 hook=0 keys=1071 ")) << r.output;
 }
 
 TEST(Startup, LateAnswersNeverBecomeKeys) {
     // Answers that come after the wait are dropped by the keyboard.
-    const Session r = run("", "\033[?0u\033P>|kitty(0.26.5)\033\\\033[?62;c\033[>1;2;3cq");
+    const Session r = run("", "\033[?0u\033P>|kitty(0.26.5)\033\\\033[?62;c\033[>1;2;3c\033[>4;1mq");
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.output;
     EXPECT_TRUE(has(r.output, "keys=1071 ")) << r.output;
 }
