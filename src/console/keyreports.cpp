@@ -156,11 +156,16 @@ void scan(const unsigned char* bytes, std::size_t n, Answers& answers, unsigned 
     }
 }
 
-Answers ask(int in, int out, int wait_ms, unsigned char* typed, std::size_t room, std::size_t* typed_n) {
+const char* queries(const char* term) {
+    return term != nullptr && std::strncmp(term, "linux", 5) == 0 ? kQueriesLinux : kQueries;
+}
+
+Answers ask(int in, int out, const char* queries, int wait_ms, unsigned char* typed, std::size_t room,
+            std::size_t* typed_n) {
     Answers answers;
     *typed_n = 0;
-    const char* q = kQueries;
-    std::size_t left = sizeof kQueries - 1;
+    const char* q = queries;
+    std::size_t left = std::strlen(queries);
     while (left > 0) {
         const ssize_t n = ::write(out, q, left);
         if (n < 0 && errno == EINTR) continue;

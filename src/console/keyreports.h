@@ -29,8 +29,17 @@
 
 namespace console::reports {
 
-inline constexpr char kQueries[] = "\033[?u\033[>0q\033[>c\033[?4m\033[c";
+// The queries, in the order they are sent.  Esc [ m after the modifyOtherKeys
+// query: a terminal that takes it for a change of attributes (st: underline)
+// is set back to plain text.  The Linux console (TERM linux...) is not asked
+// for modifyOtherKeys at all: it takes Esc [ ? 4 m for a setting of its mouse
+// pointer, and it has no modifyOtherKeys.
+inline constexpr char kQueries[] = "\033[?u\033[>0q\033[>c\033[?4m\033[m\033[c";
+inline constexpr char kQueriesLinux[] = "\033[?u\033[>0q\033[>c\033[c";
 inline constexpr int kWaitMs = 1000;
+
+// The queries for a terminal of type `term` (TERM).
+const char* queries(const char* term);
 
 struct Answers {
     bool keyboard_protocol = false;  // kitty's protocol: answered Esc [ ? u
@@ -62,10 +71,11 @@ bool learn_from_key(Answers& a);
 void scan(const unsigned char* bytes, std::size_t n, Answers& answers, unsigned char* typed,
           std::size_t* typed_n, bool* cut);
 
-// Sends the queries to `out` and reads the answers from `in` until the
+// Sends `queries` to `out` and reads the answers from `in` until the
 // primary device attributes have come or wait_ms has passed (a quit signal
 // ends the wait early).  Keys typed meanwhile go to typed (up to `room`
 // bytes).  `in` must be in raw mode.
-Answers ask(int in, int out, int wait_ms, unsigned char* typed, std::size_t room, std::size_t* typed_n);
+Answers ask(int in, int out, const char* queries, int wait_ms, unsigned char* typed, std::size_t room,
+            std::size_t* typed_n);
 
 }  // namespace console::reports

@@ -276,7 +276,8 @@ int start() {
     unsigned char typed[256];
     std::size_t typed_n = 0;
     std::fflush(stdout);
-    answers = reports::ask(STDIN_FILENO, STDOUT_FILENO, reports::kWaitMs, typed, sizeof typed, &typed_n);
+    answers = reports::ask(STDIN_FILENO, STDOUT_FILENO, reports::queries(term), reports::kWaitMs, typed,
+                           sizeof typed, &typed_n);
     tty::type_ahead(typed, typed_n);
     prepare_reset();  // with the mode's own undo string
 

@@ -150,13 +150,24 @@ struct SignalCase {
 
 class Fatal : public ::testing::TestWithParam<SignalCase> {};
 
+// Whether the signal has its default action in this process, and so in
+// the program forked from it; a sanitizer's handler (as in the sanitizer
+// build) ends the program in its own way, after the terminal is given back.
+bool has_default_action(int sig) {
+    struct sigaction here {};
+    sigaction(sig, nullptr, &here);
+    return (here.sa_flags & SA_SIGINFO) == 0 && here.sa_handler == SIG_DFL;
+}
+
 TEST_P(Fatal, GivesTheTerminalBackAndEndsAsTheSignal) {
     const SignalCase& c = GetParam();
     const Ending r = run(c.cause, c.sig);
-    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << r.output;
-    EXPECT_EQ(WTERMSIG(r.status), c.sig);
-    if (cores_visible()) {
-        EXPECT_EQ(WCOREDUMP(r.status) != 0, c.core);
+    ASSERT_TRUE(WIFSIGNALED(r.status) || !has_default_action(c.sig)) << r.status << r.output;
+    if (has_default_action(c.sig)) {
+        EXPECT_EQ(WTERMSIG(r.status), c.sig);
+        if (cores_visible()) {
+            EXPECT_EQ(WCOREDUMP(r.status) != 0, c.core);
+        }
     }
     expect_given_back(r);
 }

@@ -29,6 +29,7 @@ struct Options {
     bool ignore_hangup = false;  // SIGHUP ignored: only reading finds a closed terminal
     bool background = false;     // in a process group of its own, not the terminal's
                                  // foreground group: reading the terminal fails (EIO)
+    const char* term = "xterm-256color";
 };
 
 int hook_calls = 0;  // on_ctrl_enter_shown()'s hook, in the program
@@ -37,8 +38,8 @@ void count_hook_call() { ++hook_calls; }
 // The program on the pty: starts the console, reads keys up to 'q', gives
 // the terminal back and prints what it found: whether Ctrl+Return is
 // reported at start and after the keys, and how often the hook was told.
-[[noreturn]] void program() {
-    setenv("TERM", "xterm-256color", 1);
+[[noreturn]] void program(const char* term) {
+    setenv("TERM", term, 1);
     if (start() != 0) _exit(2);
     on_ctrl_enter_shown(count_hook_call);
     const bool ctrl_enter = reports_ctrl_enter();
@@ -60,14 +61,14 @@ void count_hook_call() { ++hook_calls; }
 // The program as `options` ask; its exit status as the shell shows it.
 [[noreturn]] void program(const Options& options) {
     if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
-    if (!options.background) program();
+    if (!options.background) program(options.term);
     // A session leader cannot leave its group: the program runs in a child.
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
         signal(SIGTTIN, SIG_IGN);  // a read in the background fails instead of stopping
         signal(SIGTTOU, SIG_IGN);  // the modes may still be set
-        program();
+        program(options.term);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -182,6 +183,23 @@ TEST(Startup, SilentTerminalCostsTheBoundedWait) {
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.output;
     EXPECT_GE(r.start_seconds, reports::kWaitMs / 1000.0 * 0.9);
     EXPECT_TRUE(has(r.output, "ctrl-enter=0 later=0 hook=0 keys=1071 ")) << r.output;
+}
+
+// The Linux console takes the modifyOtherKeys query for a setting of its
+// own: it is not asked.
+TEST(Startup, LinuxConsoleIsNotAskedForModifyOtherKeys) {
+    Session r;
+    Options linux_console;
+    linux_console.term = "linux";
+    Pty p = launch(25, linux_console);
+    ASSERT_GT(p.pid, 0);
+    ASSERT_TRUE(read_until(p.master, r.output, reports::kQueriesLinux, 20)) << r.output;
+    type(p, "\033[?6cq");
+    read_until(p.master, r.output, "keys=", 20);
+    r.status = pty::end(p, r.output);
+    ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status << r.output;
+    EXPECT_FALSE(has(r.output, "\033[?4m")) << r.output;
+    EXPECT_TRUE(has(r.output, "keys=1071 ")) << r.output;
 }
 
 TEST(Startup, LateAnswersNeverBecomeKeys) {
