@@ -3,10 +3,10 @@
 // codes, and bioskey() waits without spinning until there is a key, a quit
 // request or a hang-up.  A hang-up is only ever a real one: the terminal
 // closed (poll() says so, or a read finds the end) or refusing to be read
-// (EIO), or SIGHUP; no number of keys taken or dropped is one.  A key whose bytes come in two reads is waited for
-// a short while (kRestMs), so that its second half never becomes keys of
-// its own; poll_key() never waits, and ends such a key only once that time
-// has passed.
+// (EIO), or SIGHUP; no number of keys taken or dropped is one.  A key whose
+// bytes come in two reads is waited for a short while (kRestMs), so that its
+// second half never becomes keys of its own; poll_key() never waits, and
+// ends such a key only once that time has passed.
 //
 // Two keys never reach the program: Ctrl+C is a quit request as SIGINT
 // makes it, and Ctrl+Z suspends the program (as SIGTSTP does).
