@@ -81,6 +81,10 @@ void cputs(const char* s);
 void putch(int c);          // putch(7) sounds the bell and writes nothing
 void cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void _setcursortype(int shape);  // kNoCursor or kNormalCursor
+int wherex();                    // the cursor's column
+int wherey();                    // the cursor's row
+// Whether the cells from (x, y) on hold the characters of the UTF-8 `text`.
+bool shows_text(int x, int y, const char* text);
 int bioskey(int cmd);            // bioskey(0): wait for a key and return its code
 // The next key if one is waiting (it is taken), else kNoKey; never waits.
 // A long run calls it to see the keys that stop or end it.
@@ -88,6 +92,11 @@ int poll_key();
 // Whether the terminal has shown that it reports Ctrl+Return apart from
 // Return, so that the help line can name the key that really works.
 bool reports_ctrl_enter();
+// Calls `hook` (null: none) when reports_ctrl_enter() turns true while the
+// program runs, as in tmux once it has passed on a modified key in a
+// reported form: from inside bioskey() or poll_key(), before that key is
+// returned.
+void on_ctrl_enter_shown(void (*hook)());
 int video_mode();                // kColourText or kMonoText
 
 // Make everything written so far visible now (the terminal console otherwise

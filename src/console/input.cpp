@@ -1,10 +1,12 @@
 // The terminal console's keyboard: curses delivers the terminal's bytes (or
 // its own code for a sequence it knows), the decoder turns them into BIOS
 // codes, and bioskey() waits without spinning until there is a key, a quit
-// request or a hang-up.  A key whose bytes come in two reads is waited for
-// a short while (kRestMs), so that its second half never becomes keys of
-// its own; poll_key() never waits, and ends such a key only once that time
-// has passed.
+// request or a hang-up.  A hang-up is only ever a real one: the terminal
+// closed (poll() says so, or a read finds the end) or refusing to be read
+// (EIO), or SIGHUP; no number of keys taken or dropped is one.  A key whose
+// bytes come in two reads is waited for a short while (kRestMs), so that its
+// second half never becomes keys of its own; poll_key() never waits, and
+// ends such a key only once that time has passed.
 //
 // Two keys never reach the program: Ctrl+C is a quit request as SIGINT
 // makes it, and Ctrl+Z suspends the program (as SIGTSTP does).
@@ -13,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <ctime>
@@ -28,10 +31,6 @@ namespace {
 
 constexpr int kKeyCtrlZ = 0x2C1A;
 
-// Rounds in a row in which the terminal said it had input but none came:
-// the input has failed, and is treated as a hang-up.
-constexpr int kEmptyRoundsLimit = 8;
-
 // How long the rest of a begun key may take to come.
 constexpr long kRestMs = 100;
 
@@ -41,11 +40,19 @@ unsigned char typed[256];
 std::size_t typed_n = 0;
 std::size_t typed_at = 0;
 
+// Units handed to the decoder so far: whether a read took anything.
+unsigned long units_taken = 0;
+
 // Curses is in no-delay mode: ERR means nothing is pending.
 int curses_unit(void*) {
-    if (typed_at < typed_n) return typed[typed_at++];
+    if (typed_at < typed_n) {
+        ++units_taken;
+        return typed[typed_at++];
+    }
     const int unit = getch();
-    return unit == ERR ? keys::kNothing : unit;
+    if (unit == ERR) return keys::kNothing;
+    ++units_taken;
+    return unit;
 }
 
 keys::Decoder decoder{{curses_unit, nullptr}};
@@ -79,6 +86,22 @@ bool wait_for_input(const timespec& wait) {
     return ready;
 }
 
+// The terminal said it had input, and curses read none of it: read it here.
+// The end of the input or a read refused (EIO: a process no longer in the
+// terminal's foreground group) is a hang-up; bytes read are keys, read
+// before anything else (so that the wait does not find the same input again
+// and spin).
+void read_input_here() {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, 0) <= 0) return;  // nothing to read after all
+    unsigned char bytes[sizeof typed];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0)
+        tty::type_ahead(bytes, static_cast<std::size_t>(n));
+    else if (n == 0 || errno == EIO)
+        tty::note_hangup();
+}
+
 // The keys the console acts on itself; true when the key was one of them.
 bool handled(int key) {
     if (key == keys::kRedraw)
@@ -109,14 +132,19 @@ void type_ahead(const unsigned char* bytes, std::size_t n) {
 int bioskey(int) {
     if (!tty::running()) return kKeyEsc;  // no terminal: nothing to wait for
     tty::update();
-    int empty_rounds = 0;
+    bool input = false;  // the last wait found input
     for (;;) {
         if (quit_requested()) quit_now();
         if (tty::suspend_requested()) tty::suspend();
+        const unsigned long before = units_taken;
         int key = keys::read_key(decoder);
+        if (decoder.modified) tty::note_modified_key();
+        if (input && units_taken == before) read_input_here();
+        input = false;
         if (key == keys::kNothing && keys::pending(decoder)) {
             // The rest of a begun key: wait for it a short while.
-            if (!wait_for_input(timespec{0, kRestMs * 1000000})) key = keys::expire(decoder);
+            input = wait_for_input(timespec{0, kRestMs * 1000000});
+            if (!input) key = keys::expire(decoder);
             if (key == keys::kNothing) continue;
         }
         if (handled(key)) continue;
@@ -128,11 +156,8 @@ int bioskey(int) {
             tty::settled();
             return key;
         }
-        if (!wait_for_input(timespec{1, 0})) {
-            empty_rounds = 0;  // the timeout only bounds a missed window-size change
-        } else if (++empty_rounds > kEmptyRoundsLimit) {
-            tty::note_hangup();
-        }
+        // The timeout only bounds a missed window-size change.
+        input = wait_for_input(timespec{1, 0});
     }
 }
 
@@ -142,6 +167,7 @@ int poll_key() {
         if (quit_requested()) return kNoKey;  // the caller ends on it
         if (tty::suspend_requested()) tty::suspend();
         int key = keys::read_key(decoder);
+        if (decoder.modified) tty::note_modified_key();
         if (key == keys::kNothing && keys::pending(decoder)) {
             const long now = base::monotonic_ms();
             if (begun_at < 0) begun_at = now;

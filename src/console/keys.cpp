@@ -207,6 +207,7 @@ void keep(Decoder& d, int unit) {
 int end_sequence(Decoder& d) {
     if (d.length > kMaxSequence) return finish(d, kKeyOther);
     d.bytes[d.length] = '\0';
+    d.modified = modified_report(d.bytes);
     return finish(d, from_sequence(d.bytes));
 }
 
@@ -405,8 +406,10 @@ int from_sequence(const char* s) {
     const Params p = parse_params(s);
     if (!p.ok) return kKeyOther;
     // Answers to the start-up queries: the keyboard protocol's flags
-    // (Esc [ ? flags u) and the device attributes (Esc [ ? ... c, Esc [ > ... c).
-    if ((p.marker == '?' && (p.final == 'u' || p.final == 'c')) || (p.marker == '>' && p.final == 'c'))
+    // (Esc [ ? flags u), the device attributes (Esc [ ? ... c, Esc [ > ... c)
+    // and modifyOtherKeys (Esc [ > 4 ; value m).
+    if ((p.marker == '?' && (p.final == 'u' || p.final == 'c')) ||
+        (p.marker == '>' && (p.final == 'c' || p.final == 'm')))
         return kReply;
     if (p.marker != 0) return kKeyOther;
     if (p.final == 'u' && p.count >= 1) return from_report(p.value[0], p.count >= 2 ? p.value[1] : 1);
@@ -414,7 +417,18 @@ int from_sequence(const char* s) {
     return kKeyOther;
 }
 
+bool modified_report(const char* s) {
+    if (s[0] != '[') return false;
+    const Params p = parse_params(s);
+    if (!p.ok || p.marker != 0) return false;
+    long modifiers = 1;
+    if (p.final == 'u' && p.count >= 2) modifiers = p.value[1];
+    if (p.final == '~' && p.count == 3 && p.value[0] == 27) modifiers = p.value[1];
+    return modifiers > 1 && ((modifiers - 1) & ~kLocks) != 0;
+}
+
 int read_key(Decoder& d) {
+    d.modified = false;
     for (;;) {
         const int unit = next_unit(d);
         if (unit == kNothing) {

@@ -17,7 +17,8 @@
 //   (Alt with Enter, Tab, Backspace, Esc, a letter, Ctrl+letter, a sequence):
 //   one kKeyOther, never Esc;
 // - the terminal's answers to the start-up queries (a device-attributes or
-//   keyboard-protocol report, a DCS string such as its version): kReply.
+//   keyboard-protocol report, a modifyOtherKeys report, a DCS string such as
+//   its version): kReply.
 //
 // A sequence that has begun and stops with nothing pending is kept (pending()
 // is true), so a key whose bytes arrive in two reads is still one key; once
@@ -72,6 +73,9 @@ struct Decoder {
     char32_t code = 0;    // UTF-8 code point so far
     int low = 0x80;       // the range of the next UTF-8 continuation byte
     int high = 0xBF;
+    // The key read last came in a reported form (Esc [ code ; modifiers u,
+    // Esc [ 27 ; modifiers ; code ~) with a modifier.
+    bool modified = false;
 };
 
 // Reads one key: its BIOS code, kKeyOther, kKeyText plus a code point,
@@ -95,6 +99,9 @@ int decode(const unsigned char** at, const unsigned char* end);
 int from_ascii(int byte);          // a byte below 0x80 other than Esc
 int from_curses(int code);         // a curses key code; kKeyOther if unknown
 int from_sequence(const char* s);  // the bytes after Esc, e.g. "[A"; kKeyOther if unknown
+// Whether those bytes are a key in a reported form with a modifier (Shift,
+// Ctrl, Alt, ...; not a lock).
+bool modified_report(const char* s);
 // A key reported by its code and modifiers, as in Esc [ code ; modifiers u
 // and Esc [ 27 ; modifiers ; code ~ (modifiers 1 + Shift 1, Alt 2, Ctrl 4, ...).
 int from_report(long code, long modifiers);

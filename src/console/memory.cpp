@@ -25,6 +25,7 @@ struct State {
     bool quit = false;
     bool ran_out = false;
     bool ctrl_enter = true;
+    void (*hook)() = nullptr;  // on_ctrl_enter_shown()
     std::deque<int> keys;
 };
 
@@ -92,6 +93,15 @@ void cputs(const char* text) {
     }
 }
 
+// A text of printable characters: the cells hold them one each.
+bool shows_text(int x, int y, const char* text) {
+    if (y < 1 || y > kRows || x < 1) return false;
+    const std::size_t n = std::strlen(text);
+    int cells = 0;
+    for (std::size_t at = 0; at < n; ++cells) at += base::utf8::cell_length(text + at, n - at);
+    return x + cells - 1 <= kColumns && memory::text(x, y, cells) == text;
+}
+
 void putch(int c) {
     State& s = state();
     if (c == 7) {
@@ -111,6 +121,8 @@ void cprintf(const char* fmt, ...) {
 }
 
 void _setcursortype(int shape) { state().shape = shape; }
+int wherex() { return state().x; }
+int wherey() { return state().y; }
 
 int bioskey(int) {
     State& s = state();
@@ -132,6 +144,7 @@ int poll_key() {
 }
 
 bool reports_ctrl_enter() { return state().ctrl_enter; }
+void on_ctrl_enter_shown(void (*hook)()) { state().hook = hook; }
 
 int video_mode() { return state().mode; }
 void flush() { ++state().flushes; }
@@ -173,7 +186,12 @@ bool keys_ran_out() { return state().ran_out; }
 int keys_left() { return static_cast<int>(state().keys.size()); }
 void set_video_mode(int mode) { state().mode = mode; }
 void set_quit_requested(bool on) { state().quit = on; }
-void set_reports_ctrl_enter(bool on) { state().ctrl_enter = on; }
+void set_reports_ctrl_enter(bool on) {
+    State& s = state();
+    const bool shown = on && !s.ctrl_enter;
+    s.ctrl_enter = on;
+    if (shown && s.hook != nullptr) s.hook();
+}
 
 Cell cell(int x, int y) { return state().cells[(y - 1) * kColumns + (x - 1)]; }
 

@@ -36,7 +36,9 @@ void set_video_mode(int mode);
 // A termination request, as a signal would make it.
 void set_quit_requested(bool on);
 
-// What reports_ctrl_enter() says (true at reset).
+// What reports_ctrl_enter() says (true at reset).  Turning it on calls the
+// hook given to on_ctrl_enter_shown(), as the terminal console does when a
+// key shows it.
 void set_reports_ctrl_enter(bool on);
 
 Cell cell(int x, int y);                           // (column, row) from 1

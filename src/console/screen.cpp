@@ -218,23 +218,37 @@ void gotoxy(int x, int y) {
 // drawn as '?'.
 constexpr char32_t kStandIn = 0xFFFD;
 
+// The character of the next cell of `text` (n bytes left), which it passes.
+char32_t next_cell(const char*& text, std::size_t& n) {
+    const int len = base::utf8::cell_length(text, n);
+    char32_t c = static_cast<unsigned char>(*text);
+    if (len > 1)
+        base::utf8::decode(text, n, c);
+    else if (c >= 0x80)
+        c = kStandIn;
+    text += len;
+    n -= static_cast<std::size_t>(len);
+    return c;
+}
+
 void cputs(const char* text) {
     std::size_t n = std::strlen(text);
     while (n > 0) {
-        const int len = base::utf8::cell_length(text, n);
-        char32_t c = static_cast<unsigned char>(*text);
-        if (len > 1)
-            base::utf8::decode(text, n, c);
-        else if (c >= 0x80)
-            c = kStandIn;
+        const char32_t c = next_cell(text, n);
         if (c == 7)
             ++s.bells;
         else
             put(c);
-        text += len;
-        n -= static_cast<std::size_t>(len);
     }
     refresh_if_due();
+}
+
+bool shows_text(int x, int y, const char* text) {
+    if (y < 1 || y > kRows || x < 1) return false;
+    std::size_t n = std::strlen(text);
+    for (int col = x; n > 0; ++col)
+        if (col > kColumns || s.cells[(y - 1) * kColumns + (col - 1)].ch != next_cell(text, n)) return false;
+    return true;
 }
 
 void putch(int c) {
@@ -255,6 +269,9 @@ void cprintf(const char* fmt, ...) {
 }
 
 void _setcursortype(int shape) { s.shape = shape; }
+
+int wherex() { return s.x > kColumns ? kColumns : s.x; }
+int wherey() { return s.y; }
 
 void flush() { tty::update(); }
 

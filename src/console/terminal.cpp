@@ -13,8 +13,11 @@
 //   keyreports.h: kitty's keyboard protocol, or xterm's modifyOtherKeys, so
 //   that Ctrl+Enter is reported): its own undo string, written while the
 //   full-screen screen is still on (kitty keeps one mode stack per screen).
-// A crash signal does the same with async-signal-safe calls only: one write()
-// of the reset strings fetched at start, tcflush() and tcsetattr().
+// A signal that ends the program at once (a crash, or any other whose
+// default action ends the process) does the same with async-signal-safe
+// calls only: one write() of the reset strings fetched at start, tcflush()
+// and tcsetattr(); then the signal ends the process as it would have
+// without us (the same exit status, a core file where it makes one).
 //
 // Whatever was typed and not yet read when the program ends is discarded, so
 // that nothing typed into the program reaches the shell after it.
@@ -48,7 +51,23 @@ namespace {
 constexpr char kProgram[] = "duopager";
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kSuspendSignal = SIGTSTP;
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Signals that the system sends for an instruction that failed (and abort()
+// for itself): they end the process whatever its disposition, so they are
+// always caught.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+// Every other signal whose default action ends the process (the real-time
+// signals too, SIGRTMIN to SIGRTMAX, added at start); caught only where it
+// has that default action when the program starts: one that whoever
+// started us ignores stays ignored, and one that has a handler keeps it.
+constexpr int kEndingSignals[] = {
+    SIGXCPU, SIGXFSZ, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // What the signal handlers read: plain data, written before they are installed.
 volatile std::sig_atomic_t quit_signal = 0;
@@ -60,14 +79,17 @@ char reset_bytes[512];
 std::size_t reset_length = 0;
 // The terminal's answers at start, and the key report mode they chose.
 reports::Answers answers;
+void (*ctrl_enter_hook)() = nullptr;
 
 struct Terminal {
     SCREEN* screen = nullptr;
     bool mono = false;
     bool exit_hook = false;
-    struct sigaction previous_quit[4];
-    struct sigaction previous_crash[4];
-    struct sigaction previous_suspend;
+    // Every signal's action as it was before curses started, by number.
+    struct sigaction previous[NSIG];
+    // The signals that end the program at once and are caught.
+    int fatal[NSIG];
+    int fatal_count = 0;
     attrs::Palette palette = attrs::Palette::kMono;
 };
 
@@ -84,19 +106,25 @@ int fail(const char* what, const char* term = "") {
 void on_quit_signal(int sig) { quit_signal = sig; }
 void on_suspend_signal(int) { suspend_signal = 1; }
 
+// Whether a signal comes back by itself when its handler returns: a fault
+// that the system raised for an instruction, which runs again.
+bool comes_back(int sig, const siginfo_t* info) {
+    if (info == nullptr || info->si_code <= 0) return false;  // sent: kill(), raise(), abort()
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
+}
+
 // Gives the terminal back, then lets the signal do what it did before we
 // came: a fault comes back when the handler returns (so a sanitizer's
-// handler still sees it where it happened); a signal sent (abort(), kill)
-// is sent again.
-void on_crash_signal(int sig, siginfo_t* info, void*) {
+// handler still sees it where it happened); any other signal is raised
+// again, and its default action ends the process as that signal.
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
     if (active) {
         [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, reset_bytes, reset_length);
         tcflush(STDIN_FILENO, TCIFLUSH);
         tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     }
-    for (int i = 0; i < 4; ++i)
-        if (kCrashSignals[i] == sig) sigaction(sig, &t.previous_crash[i], nullptr);
-    if (info == nullptr || info->si_code <= 0) raise(sig);
+    sigaction(sig, &t.previous[sig], nullptr);
+    if (!comes_back(sig, info)) raise(sig);
 }
 
 // A string capability of the terminal set up by setupterm(), or null.
@@ -135,42 +163,48 @@ void install_signals() {
     quit.sa_flags = 0;
     sigemptyset(&quit.sa_mask);
     for (int sig : kQuitSignals) sigaddset(&quit.sa_mask, sig);
-    for (int i = 0; i < 4; ++i) {
+    for (int sig : kQuitSignals) {
         // A signal ignored by whoever started us (nohup, a background job) stays ignored.
-        if (t.previous_quit[i].sa_handler != SIG_IGN) sigaction(kQuitSignals[i], &quit, nullptr);
+        if (t.previous[sig].sa_handler != SIG_IGN) sigaction(sig, &quit, nullptr);
     }
     struct sigaction suspend {};
     suspend.sa_handler = on_suspend_signal;
     sigemptyset(&suspend.sa_mask);
     // Not ignored by whoever started us: a shell without job control ignores it.
-    if (t.previous_suspend.sa_handler != SIG_IGN) sigaction(kSuspendSignal, &suspend, nullptr);
+    if (t.previous[kSuspendSignal].sa_handler != SIG_IGN) sigaction(kSuspendSignal, &suspend, nullptr);
 
     stack_t stack{};
     stack.ss_sp = crash_stack;
     stack.ss_size = sizeof crash_stack;
     sigaltstack(&stack, nullptr);  // so that a stack overflow can still restore the tty
-    struct sigaction crash {};
-    crash.sa_sigaction = on_crash_signal;
-    crash.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
-    sigemptyset(&crash.sa_mask);
-    for (int sig : kCrashSignals) sigaction(sig, &crash, nullptr);
+    struct sigaction fatal {};
+    fatal.sa_sigaction = on_fatal_signal;
+    // Not deferred, so that the raise() in the handler acts at once.
+    fatal.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    sigemptyset(&fatal.sa_mask);
+    for (int i = 0; i < t.fatal_count; ++i) sigaction(t.fatal[i], &fatal, nullptr);
 }
 
-// The handlers as they were before curses, which puts its own on some.
+bool is_default(int sig) {
+    return (t.previous[sig].sa_flags & SA_SIGINFO) == 0 && t.previous[sig].sa_handler == SIG_DFL;
+}
+
+// The handlers as they were before curses, which puts its own on some, and
+// the signals that end the program at once to be caught.
 void save_signals() {
-    for (int i = 0; i < 4; ++i) {
-        sigaction(kQuitSignals[i], nullptr, &t.previous_quit[i]);
-        sigaction(kCrashSignals[i], nullptr, &t.previous_crash[i]);
-    }
-    sigaction(kSuspendSignal, nullptr, &t.previous_suspend);
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &t.previous[sig]);
+    t.fatal_count = 0;
+    for (int sig : kFaultSignals) t.fatal[t.fatal_count++] = sig;
+    for (int sig : kEndingSignals)
+        if (is_default(sig)) t.fatal[t.fatal_count++] = sig;
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && t.fatal_count < NSIG; ++sig)
+        if (is_default(sig)) t.fatal[t.fatal_count++] = sig;
 }
 
 void restore_signals() {
-    for (int i = 0; i < 4; ++i) {
-        sigaction(kQuitSignals[i], &t.previous_quit[i], nullptr);
-        sigaction(kCrashSignals[i], &t.previous_crash[i], nullptr);
-    }
-    sigaction(kSuspendSignal, &t.previous_suspend, nullptr);
+    for (int sig : kQuitSignals) sigaction(sig, &t.previous[sig], nullptr);
+    sigaction(kSuspendSignal, &t.previous[kSuspendSignal], nullptr);
+    for (int i = 0; i < t.fatal_count; ++i) sigaction(t.fatal[i], &t.previous[t.fatal[i]], nullptr);
 }
 
 bool no_color_asked() {
@@ -243,7 +277,8 @@ int start() {
     unsigned char typed[256];
     std::size_t typed_n = 0;
     std::fflush(stdout);
-    answers = reports::ask(STDIN_FILENO, STDOUT_FILENO, reports::kWaitMs, typed, sizeof typed, &typed_n);
+    answers = reports::ask(STDIN_FILENO, STDOUT_FILENO, reports::queries(term), reports::kWaitMs, typed,
+                           sizeof typed, &typed_n);
     tty::type_ahead(typed, typed_n);
     prepare_reset();  // with the mode's own undo string
 
@@ -280,6 +315,8 @@ int video_mode() { return t.mono ? kMonoText : kColourText; }
 
 bool reports_ctrl_enter() { return reports::reports_ctrl_enter(answers); }
 
+void on_ctrl_enter_shown(void (*hook)()) { ctrl_enter_hook = hook; }
+
 bool quit_requested() { return quit_signal != 0 || hung_up != 0; }
 
 void quit_now() {
@@ -301,6 +338,10 @@ namespace tty {
 
 void note_hangup() { hung_up = 1; }
 
+void note_modified_key() {
+    if (reports::learn_from_key(answers) && ctrl_enter_hook != nullptr) ctrl_enter_hook();
+}
+
 void request_quit(int sig) {
     if (quit_signal == 0) quit_signal = sig;
 }
@@ -313,7 +354,7 @@ void suspend() {
     suspend_signal = 0;
     // Whoever started us ignores SIGTSTP for us (a shell without job
     // control): nothing could continue us, so Ctrl+Z does nothing.
-    if (t.screen == nullptr || t.previous_suspend.sa_handler == SIG_IGN) return;
+    if (t.screen == nullptr || t.previous[kSuspendSignal].sa_handler == SIG_IGN) return;
     give_back();
     active = 0;
     // Stop as SIGTSTP does by default; this returns once we are continued.

@@ -34,6 +34,11 @@ void type_ahead(const unsigned char* bytes, std::size_t n);
 // Reading the terminal found it hung up (closed): the program must end.
 void note_hangup();
 
+// A key has come in a reported form with a modifier: what that shows of
+// the terminal's key reports is taken in (and told to the hook that
+// on_ctrl_enter_shown() set).
+void note_modified_key();
+
 // A quit request as the signal SIG would make it (Ctrl+C: SIGINT).
 void request_quit(int sig);
 

@@ -18,6 +18,8 @@ int field = 0;
 
 namespace {
 
+constexpr int kStatusX = 2;  // where show_msg() writes in the status line
+
 // The field's value as its editor leaves it: left-justified and padded to the
 // field's width.  A Y/N field shows its one character.
 void draw_value(const Field& f, const Settings& s) {
@@ -45,6 +47,24 @@ int edit(const Field& f, Settings& s) {
     const int key = get_int(f.x, f.y, value, f.width, f.mode);
     f.set(s, value);
     return key;
+}
+
+// The help text for what the terminal has shown so far.
+const char* help_text() { return console::reports_ctrl_enter() ? kHelpCtrlReturn : kHelpCtrlJ; }
+
+// The terminal has just shown, by a key, that it reports Ctrl+Return (tmux,
+// once it passes on a modified key): the help text names it from now on,
+// and at once where the status line shows the help text.  The cursor stays
+// where it was; show_msg() leaves the field's attribute, as the editors
+// expect.
+void ctrl_enter_shown() {
+    const char* const shown = msg;
+    msg = help_text();
+    if (msg == shown || !console::shows_text(kStatusX, console::kRows, shown)) return;
+    const int x = console::wherex();
+    const int y = console::wherey();
+    show_msg(msg);
+    console::gotoxy(x, y);
 }
 
 // The field `step` places on in the same column, wrapping from one end of
@@ -80,7 +100,8 @@ int move_field(int from, Action action) {
 }
 
 void init(const Settings& settings) {
-    msg = console::reports_ctrl_enter() ? kHelpCtrlReturn : kHelpCtrlJ;
+    msg = help_text();
+    console::on_ctrl_enter_shown(ctrl_enter_shown);
     if (console::video_mode() != console::kMonoText) console::textmode(console::kColourText);
     console::textattr(console::kAttrNormal);
     console::clrscr();

@@ -17,7 +17,8 @@ enum class FormResult {
 // Help text shown in the status line while the form waits for input.  It
 // names the key that really starts the run in this terminal: Ctrl+Return
 // where the terminal reports it apart from Return, else Ctrl+J (which works
-// everywhere); init() chooses.
+// everywhere).  init() chooses, and it changes to Ctrl+Return once the
+// terminal shows by a key that it reports it (tmux).
 extern const char* msg;
 extern const char* const kHelpCtrlReturn;
 extern const char* const kHelpCtrlJ;

@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ByteCase{"KeypadReported", "\x1b[57399u\x1b[57408u\x1b[57409u\x1b[57414u\x1b[57414;5u",
                  {0x0B30, 0x0A39, 0x342E, kKeyEnter, kKeyCtrlEnter}},
         // The terminal's answers to the start-up queries are not keys.
-        ByteCase{"Replies", "\x1b[?1u\x1b[?62;22c\x1b[>41;379;0c\x1bP>|xterm(379)\x1b\\a",
-                 {kReply, kReply, kReply, kReply, 0x1E61}},
+        ByteCase{"Replies", "\x1b[?1u\x1b[?62;22c\x1b[>41;379;0c\x1bP>|xterm(379)\x1b\\\x1b[>4;1ma",
+                 {kReply, kReply, kReply, kReply, kReply, 0x1E61}},
         ByteCase{"StringCutByEsc", "\x1bP>|x\x1b[A", {kKeyOther, kKeyUp}},
         // UTF-8: each printable character one text key; bad bytes one other key each.
         ByteCase{"Utf8Characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" "a",
@@ -169,6 +169,30 @@ TEST(Keys, FloodsInConstantStack) {
     EXPECT_EQ(decode_all("\x1b[" + std::string(300000, '1') + "~a"), (std::vector<int>{kKeyOther, 0x1E61}));
     // A string longer than any answer ends as one other key; the rest are keys.
     EXPECT_EQ(decode_all("\x1bP" + std::string(300000, 'x')).size(), 1 + 300000u - 255u);
+}
+
+// Which keys came in a reported form with a modifier: what shows that tmux
+// passes modified keys on.
+TEST(Keys, ModifiedReportsAreNoted) {
+    const struct {
+        const char* bytes;
+        bool modified;
+    } cases[] = {
+        {"\x1b[13;5u", true},     {"\x1b[27;5;13~", true},  {"\x1b[13;2u", true},  {"\x1b[32;2u", true},
+        {"\x1b[97;3u", true},     {"\x1b[57441;2u", true},  {"\x1b[13u", false},   {"\x1b[97;1u", false},
+        {"\x1b[97;65u", false},   {"\x1b[1;5A", false},     {"\x1b[Z", false},     {"\x1b[15;5~", false},
+        {"\x1b[?1u", false},      {"a", false},              {"\n", false},
+    };
+    for (const auto& c : cases) {
+        Script script{{}};
+        for (const char* b = c.bytes; *b != '\0'; ++b) script.units.push_back(static_cast<unsigned char>(*b));
+        Decoder d{{next_scripted, &script}};
+        EXPECT_NE(read_key(d), kNothing) << c.bytes + 1;
+        EXPECT_EQ(d.modified, c.modified) << c.bytes + 1;
+        script.units.push_back('a');  // the next key is read with the mark cleared
+        EXPECT_EQ(read_key(d), 0x1E61);
+        EXPECT_FALSE(d.modified) << c.bytes + 1;
+    }
 }
 
 TEST(Keys, CursesCodes) {

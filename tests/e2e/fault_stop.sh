@@ -10,6 +10,10 @@
 #                                         SRC.odd under a file size limit: the
 #                                         first failed write stops the run, and
 #                                         reading stops with it
+#   fault_stop.sh PROGRAM zero-cpu        the same, under a CPU time limit of a
+#                                         second: the run ends the program by
+#                                         SIGXCPU (status 152), and the
+#                                         terminal is given back first
 #   fault_stop.sh PROGRAM silent SIGNAL   the source is a FIFO whose writer
 #                                         sends nothing; SIGNAL ends the program
 #   fault_stop.sh PROGRAM stalled SIGNAL  the odd page file is a FIFO whose
@@ -32,6 +36,7 @@ helpers=()
 trap 'for p in "${helpers[@]}"; do kill "$p" 2>/dev/null; done; _tmux_cleanup' EXIT
 
 options=""
+cpu_limit=':'
 case $case in
     zero)
         ln -s /dev/zero SRC.TXT
@@ -42,6 +47,11 @@ case $case in
         ;;
     zero-limit)
         ln -s /dev/zero SRC.TXT
+        ;;
+    zero-cpu)
+        ln -s /dev/zero SRC.TXT
+        options="--header-lines=-1"
+        cpu_limit='ulimit -S -t 1'  # seconds of processor time
         ;;
     silent)
         mkfifo SRC.TXT
@@ -58,7 +68,7 @@ esac
 
 # The pane runs the program under a file size limit (KiB: what a run that
 # went wrong could write), with no core file, its pid in the file "pid".
-tmux_run_program 'ulimit -f 65536' 'ulimit -c 0' \
+tmux_run_program 'ulimit -f 65536' 'ulimit -c 0' "$cpu_limit" \
     "sh -c 'echo \$\$ >\"$dir/pid\"; exec \"$program\" $options SRC.TXT'"
 
 tmux_wait_for "Source File" || { tmux_fail "the form did not come up"; exit 1; }
@@ -67,6 +77,14 @@ tmux_keys C-j
 
 # The files the program has open, by name.
 open_files() { ls -l "/proc/$pid/fd" 2>/dev/null | sed -n 's/.* -> //p'; }
+
+if [ "$case" = zero-cpu ]; then
+    tmux_expect_status 152 60
+    tmux_check_restored
+    [ "$TMUX_FAILURES" -eq 0 ] || { tmux_screen >&2; exit 1; }
+    echo "$case: ok"
+    exit 0
+fi
 
 if [ "$case" = zero-limit ]; then
     tmux_wait_for "Can't write SRC.odd: File too large" 5 || tmux_fail "the write error did not stop the run"

@@ -12,6 +12,11 @@
 #              with the run, which Esc then stops
 #   typeahead  text typed during a long run is not executed by the shell
 #              after the program ends
+#   extended   tmux with extended-keys on: the help line names Ctrl+J until
+#              tmux passes on a modified key in its reported form (Shift+Space
+#              as Esc [ 32 ; 2 u, which types a blank in the field), then
+#              Ctrl+Return, at once, with the cursor still in the field; and
+#              Ctrl+Return starts the run
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/tmux_lib.sh"
@@ -163,6 +168,24 @@ typeahead)
     shell "echo shell-alive" "shell-alive"
     [ -e "$dir/TYPED" ] && tmux_fail "text typed during the run was executed by the shell"
     [ -f "$dir/SLOW.odd" ] || tmux_fail "the run wrote no page file" ;;
+extended)
+    TMUX_OPTIONS="set -s extended-keys on" tmux_run_program "\"$duopager\""
+    tmux_wait_for "Press Esc to QUIT.   Press Ctrl+J to CONTINUE" || tmux_fail "the form did not come up"
+    tmux_text "AB"
+    tmux_keys Left Left
+    tmux_wait_for "Source File        :AB" || tmux_fail "no text typed"
+    tmux_screen | grep -q "Ctrl+Return" && tmux_fail "Ctrl+Return named before tmux showed it"
+    tmux_keys S-Space
+    tmux_wait_for "Press Esc to QUIT.   Press Ctrl+Return to CONTINUE" ||
+        tmux_fail "the help line did not change once tmux passed on a modified key"
+    # Still in the field, the cursor where it was: the blank replaced A.
+    tmux_text "Q"
+    tmux_wait_for "Source File        : Q" || tmux_fail "the edit did not go on where it was"
+    tmux_keys C-Enter
+    tmux_wait_for "Can't open Q: No such file or directory" || tmux_fail "Ctrl+Return did not start the run"
+    tmux_keys Escape
+    tmux_expect_status 0
+    tmux_check_restored ;;
 *)
     echo "unknown case: $what" >&2
     exit 2 ;;
