@@ -1,0 +1,73 @@
+// A finished page file (NAME.odd or NAME.evn) rendered as a PDF, one PDF page
+// per page-file page, read as a printer reads it: a page ends at a form feed
+// or after `full_length` lines, whichever comes first (pages.h).  Each line
+// takes its row of the printable area, which the page's full length fills;
+// the text is set in a monospaced font (DejaVu Sans Mono) with fontconfig's
+// fallback for characters it lacks, each character in one column, TABs at
+// 8-column stops, nothing wrapped.  The font size is the largest that fits
+// both the row pitch and the widest line of the file, but no smaller than
+// kSmallestSize for the width: lines wider than that are cut at the right
+// margin (and reported).
+//
+// Rendering never touches the page file.  The PDF is written under a
+// temporary name in its own folder and renamed into place when complete; on
+// any outcome but Result::written no file is left at the PDF's name (a PDF of
+// an earlier run is removed too, since it would no longer match the page
+// file).  The same page file and geometry give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace duopager::pdf {
+
+// The paper and the part of it that is printed on, in points.
+struct Geometry {
+    double paper_width = 0, paper_height = 0;
+    double top = 0, bottom = 0, left = 0, right = 0;  // unprintable margins
+    std::int64_t full_length = 0;                      // lines a page, at least 1
+};
+
+inline constexpr double kSmallestSize = 6;  // points: about 20 characters per inch
+inline constexpr std::size_t kListedMissing = 4;  // characters without a glyph named by warnings()
+
+enum class Result {
+    written,     // the PDF is complete at its name
+    empty,       // the page file has no pages: no PDF (a PDF must have a page)
+    cant_read,   // the page file can't be read
+    cant_write,  // the PDF can't be written (or the geometry has no printable area)
+    stopped,     // the stop hook asked to stop
+};
+
+struct Report {
+    std::int64_t pages = 0;        // pages rendered (read, for a failure after reading)
+    std::uint64_t widest = 0;      // columns of the widest line, trailing blanks aside
+    double font_size = 0;          // points
+    double cell = 0;               // the width of a column, points
+    std::uint64_t columns = 0;     // columns that fit in the printable width
+    std::int64_t cut_lines = 0;    // lines wider than `columns`, cut at the right margin
+    std::vector<char32_t> missing;  // characters that no font has a glyph for, in order
+    int error = 0;                 // errno of a failure, 0 when it has none
+    std::string reason;            // the failure's text: strerror(error) or the library's
+};
+
+// Asked before each page; true stops the render.
+using StopHook = bool (*)();
+
+// Renders the page file `page_file` as the PDF `pdf_file` on `geometry`,
+// filling `report`.
+Result render(const std::string& page_file, const std::string& pdf_file, const Geometry& geometry,
+              Report& report, StopHook stop = nullptr);
+
+// What the user is told of an outcome other than written: "Can't read NAME:
+// reason", "Can't write NAME.pdf: reason", ...; "" for written.
+std::string message(Result result, const std::string& page_file, const std::string& pdf_file,
+                    const Report& report);
+
+// The warnings of a written PDF, whole lines each starting with "Warning: "
+// ("" when there are none): lines cut at the right margin, characters
+// printed as empty boxes.
+std::string warnings(const std::string& pdf_file, const Report& report);
+
+}  // namespace duopager::pdf

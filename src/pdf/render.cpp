@@ -1,0 +1,209 @@
+// A render in four steps: read the page file, split it into pages and
+// measure it (the widest line, the characters beyond ASCII), look every
+// character up in the fonts once, then draw each page's glyphs with one
+// cairo call per font into the temporary file, and rename it.
+#include <cairo-pdf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <unordered_set>
+
+#include "pdf/fonts.h"
+#include "pdf/layout.h"
+#include "pdf/output.h"
+#include "pdf/pages.h"
+#include "pdf/pdf.h"
+
+namespace duopager::pdf {
+
+namespace {
+
+constexpr std::size_t kReadSize = 1 << 20;
+
+using Surface = std::unique_ptr<cairo_surface_t, Freer<cairo_surface_t, cairo_surface_destroy>>;
+using Cairo = std::unique_ptr<cairo_t, Freer<cairo_t, cairo_destroy>>;
+
+bool read_all(const std::string& name, std::string& text, struct stat& info, int& error) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) error = errno;
+    if (ok && S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
+    while (ok) {
+        const std::size_t had = text.size();
+        text.resize(had + kReadSize);
+        const ssize_t got = ::read(fd, text.data() + had, kReadSize);
+        const int why = errno;
+        text.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
+        if (got == 0) break;
+        if (got < 0 && why != EINTR) {
+            error = why;
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The widest line of the pages and the characters beyond ASCII in them.
+struct Measure {
+    std::uint64_t widest = 0;
+    std::vector<char32_t> characters;  // ascending
+};
+
+Measure measure(std::string_view text, const std::vector<Page>& pages) {
+    Measure m;
+    std::unordered_set<char32_t> seen;
+    for (const Page& page : pages)
+        for_each_line(text, page, [&](std::int64_t, std::string_view line) {
+            lay_out(line, [&](std::uint64_t column, char32_t c) {
+                m.widest = std::max(m.widest, column + 1);
+                if (c >= 0x80) seen.insert(c);
+            });
+        });
+    m.characters.assign(seen.begin(), seen.end());
+    std::sort(m.characters.begin(), m.characters.end());
+    return m;
+}
+
+// The document's title and date: the page file's name and modification
+// time, so that the same page file gives the same bytes.
+void set_metadata(cairo_surface_t* surface, const std::string& page_file, const struct stat& info) {
+    const std::size_t slash = page_file.rfind('/');
+    const std::string title = slash == std::string::npos ? page_file : page_file.substr(slash + 1);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "DUOPAGER");
+    std::tm when{};
+    char date[32];
+    const std::time_t mtime = info.st_mtime;
+    if (::gmtime_r(&mtime, &when) && std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &when))
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
+}
+
+// Draws every page's glyphs; the glyphs of a page are gathered per font and
+// drawn with one call each.  Blanks between two cells of the primary font at
+// most a TAB stop apart are drawn as spaces, which keeps a line's glyphs one
+// run of text in the PDF instead of pieces with a shift between them.
+bool draw(cairo_t* cr, std::string_view text, const std::vector<Page>& pages, const Fonts& fonts,
+          const Geometry& g, const Layout& l, Report& report, StopHook stop) {
+    std::vector<std::vector<cairo_glyph_t>> runs(fonts.scaled.size());
+    const std::uint32_t space = fonts.ascii[' '].index;
+    for (const Page& page : pages) {
+        if (stop && stop()) return false;
+        for (auto& run : runs) run.clear();
+        for_each_line(text, page, [&](std::int64_t row, std::string_view line) {
+            const double y = g.top + static_cast<double>(row) * l.pitch + l.baseline;
+            bool cut = false;
+            std::uint64_t after = ~std::uint64_t{0};  // the column after the last primary glyph
+            lay_out(line, [&](std::uint64_t column, char32_t c) {
+                if (column >= l.columns) {
+                    cut = true;
+                    return;
+                }
+                const Glyph& glyph = glyph_for(fonts, c);
+                std::vector<cairo_glyph_t>& run = runs[glyph.font];
+                if (glyph.font == 0) {
+                    if (column > after && column - after <= kTabStop)
+                        for (; after < column; ++after)
+                            run.push_back({space, g.left + static_cast<double>(after) * fonts.cell, y});
+                    after = column + 1;
+                }
+                run.push_back({glyph.index, g.left + static_cast<double>(column) * fonts.cell + glyph.shift, y});
+            });
+            if (cut) ++report.cut_lines;
+        });
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            if (runs[k].empty()) continue;
+            cairo_set_scaled_font(cr, fonts.scaled[k].get());
+            cairo_show_glyphs(cr, runs[k].data(), static_cast<int>(runs[k].size()));
+        }
+        cairo_show_page(cr);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) break;
+        ++report.pages;
+    }
+    return true;
+}
+
+Result fail(Result result, int error, Report& report, const std::string& pdf_file, bool remove = true) {
+    report.error = error;
+    if (report.reason.empty()) report.reason = std::strerror(error);
+    int ignored = 0;
+    if (remove) remove_file(pdf_file, ignored);
+    return result;
+}
+
+// Whether the names `a` and `b` are one file (a link, another spelling).
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat a_info, b_info;
+    return a == b || (::stat(a.c_str(), &a_info) == 0 && ::stat(b.c_str(), &b_info) == 0 &&
+                      a_info.st_dev == b_info.st_dev && a_info.st_ino == b_info.st_ino);
+}
+
+}  // namespace
+
+Result render(const std::string& page_file, const std::string& pdf_file, const Geometry& geometry,
+              Report& report, StopHook stop) {
+    report = Report{};
+    if (same_file(page_file, pdf_file)) {
+        report.reason = "it is the page file";
+        return fail(Result::cant_write, EINVAL, report, pdf_file, false);
+    }
+    std::string text;
+    struct stat info;
+    int error = 0;
+    if (!read_all(page_file, text, info, error)) return fail(Result::cant_read, error, report, pdf_file);
+    if (!printable(geometry)) {
+        report.reason = "the paper has no printable area";
+        return fail(Result::cant_write, EINVAL, report, pdf_file);
+    }
+    const std::vector<Page> pages = split_pages(text, geometry.full_length);
+    if (pages.empty())
+        return remove_file(pdf_file, error) ? Result::empty
+                                            : fail(Result::cant_write, error, report, pdf_file, false);
+
+    const Measure m = measure(text, pages);
+    Fonts fonts;
+    if (!open_fonts(fonts)) {
+        report.reason = "no font can be loaded";
+        return fail(Result::cant_write, ENOENT, report, pdf_file);
+    }
+    const Layout layout = layout_for(geometry, m.widest, fonts.em);
+    if (!set_size(fonts, layout.size, m.characters)) return fail(Result::cant_write, ENOMEM, report, pdf_file);
+    report.widest = m.widest;
+    report.font_size = layout.size;
+    report.cell = fonts.cell;
+    report.columns = layout.columns;
+    report.missing = fonts.missing;
+
+    Output out;
+    if (!open_output(out, pdf_file)) return fail(Result::cant_write, out.error, report, pdf_file);
+    Surface surface(cairo_pdf_surface_create_for_stream(write_output, &out, geometry.paper_width,
+                                                        geometry.paper_height));
+    set_metadata(surface.get(), page_file, info);
+    Cairo cr(cairo_create(surface.get()));
+    const bool whole = draw(cr.get(), text, pages, fonts, geometry, layout, report, stop);
+    if (!whole) out.error = ECANCELED;  // what is still to come goes nowhere
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    const cairo_status_t status = cairo_surface_status(surface.get());
+    surface.reset();
+    if (!whole) return fail(Result::stopped, ECANCELED, report, pdf_file);
+    if (out.error != 0) return fail(Result::cant_write, out.error, report, pdf_file);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        report.reason = cairo_status_to_string(status);
+        return fail(Result::cant_write, status == CAIRO_STATUS_NO_MEMORY ? ENOMEM : EIO, report, pdf_file);
+    }
+    if (!commit_output(out)) return fail(Result::cant_write, out.error, report, pdf_file);
+    return Result::written;
+}
+
+}  // namespace duopager::pdf
