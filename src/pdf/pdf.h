@@ -5,15 +5,17 @@
 // the text is set in a monospaced font (DejaVu Sans Mono) with fontconfig's
 // fallback for characters it lacks, each character in one column, TABs at
 // 8-column stops, nothing wrapped.  The font size is the largest that fits
-// both the row pitch and the widest line of the file, but no smaller than
-// kSmallestSize for the width: lines wider than that are cut at the right
-// margin (and reported).
+// both the row pitch and the widest line, but no smaller than kSmallestSize
+// for the width: lines wider than that are cut at the right margin (and
+// reported).  Page files rendered together (the odd and the even one) share
+// one font size, that of the widest line of them all, so that the two sides
+// of a sheet match; they are rendered side by side, on threads of their own.
 //
 // Rendering never touches the page file.  The PDF is written under a
 // temporary name in its own folder and renamed into place when complete; on
 // any outcome but Result::written no file is left at the PDF's name (a PDF of
 // an earlier run is removed too, since it would no longer match the page
-// file).  The same page file and geometry give the same bytes.
+// file).  The same page files and geometry give the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,7 @@ enum class Result {
 };
 
 struct Report {
-    std::int64_t pages = 0;        // pages rendered (read, for a failure after reading)
+    std::int64_t pages = 0;        // pages rendered
     std::uint64_t widest = 0;      // columns of the widest line, trailing blanks aside
     double font_size = 0;          // points
     double cell = 0;               // the width of a column, points
@@ -52,11 +54,21 @@ struct Report {
     std::string reason;            // the failure's text: strerror(error) or the library's
 };
 
-// Asked before each page; true stops the render.
+// Asked before each page, from the thread that renders it; true stops the
+// render.
 using StopHook = bool (*)();
 
-// Renders the page file `page_file` as the PDF `pdf_file` on `geometry`,
-// filling `report`.
+struct Job {
+    std::string page_file, pdf_file;
+    Result result = Result::written;  // filled by render()
+    Report report;                    // filled by render()
+};
+
+// Renders each job's page file as its PDF on `geometry`, all in one font
+// size.  Each job's outcome is its own: one that fails leaves the others be.
+void render(std::vector<Job>& jobs, const Geometry& geometry, StopHook stop = nullptr);
+
+// Renders the page file `page_file` alone as the PDF `pdf_file`.
 Result render(const std::string& page_file, const std::string& pdf_file, const Geometry& geometry,
               Report& report, StopHook stop = nullptr);
 

@@ -1,7 +1,9 @@
-// A render in four steps: read the page file, split it into pages and
-// measure it (the widest line, the characters beyond ASCII), look every
-// character up in the fonts once, then draw each page's glyphs with one
-// cairo call per font into the temporary file, and rename it.
+// A render in two steps for each page file, each step side by side for all
+// the jobs: read the page file, split it into pages and measure it (the
+// widest line, the characters beyond ASCII); then, with the size that the
+// widest line of all gives, look every character up in the fonts once, draw
+// each page's glyphs with one cairo call per font into the temporary file,
+// and rename it.
 #include <cairo-pdf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include "pdf/output.h"
 #include "pdf/pages.h"
 #include "pdf/pdf.h"
+#include "pdf/side.h"
 
 namespace duopager::pdf {
 
@@ -103,7 +106,7 @@ bool draw(cairo_t* cr, std::string_view text, const std::vector<Page>& pages, co
         for_each_line(text, page, [&](std::int64_t row, std::string_view line) {
             const double y = g.top + static_cast<double>(row) * l.pitch + l.baseline;
             bool cut = false;
-            std::uint64_t after = ~std::uint64_t{0};  // the column after the last primary glyph
+            std::uint64_t after = ~std::uint64_t{0};  // the column after the last cell drawn
             lay_out(line, [&](std::uint64_t column, char32_t c) {
                 if (column >= l.columns) {
                     cut = true;
@@ -111,12 +114,10 @@ bool draw(cairo_t* cr, std::string_view text, const std::vector<Page>& pages, co
                 }
                 const Glyph& glyph = glyph_for(fonts, c);
                 std::vector<cairo_glyph_t>& run = runs[glyph.font];
-                if (glyph.font == 0) {
-                    if (column > after && column - after <= kTabStop)
-                        for (; after < column; ++after)
-                            run.push_back({space, g.left + static_cast<double>(after) * fonts.cell, y});
-                    after = column + 1;
-                }
+                if (glyph.font == 0 && column > after && column - after <= kTabStop)
+                    for (std::uint64_t blank = after; blank < column; ++blank)
+                        run.push_back({space, g.left + static_cast<double>(blank) * fonts.cell, y});
+                after = column + 1;
                 run.push_back({glyph.index, g.left + static_cast<double>(column) * fonts.cell + glyph.shift, y});
             });
             if (cut) ++report.cut_lines;
@@ -148,62 +149,124 @@ bool same_file(const std::string& a, const std::string& b) {
                       a_info.st_dev == b_info.st_dev && a_info.st_ino == b_info.st_ino);
 }
 
-}  // namespace
-
-Result render(const std::string& page_file, const std::string& pdf_file, const Geometry& geometry,
-              Report& report, StopHook stop) {
-    report = Report{};
-    if (same_file(page_file, pdf_file)) {
-        report.reason = "it is the page file";
-        return fail(Result::cant_write, EINVAL, report, pdf_file, false);
-    }
+// A job between its steps: the page file read and measured, then drawn.
+struct Task {
+    Job* job = nullptr;
     std::string text;
-    struct stat info;
-    int error = 0;
-    if (!read_all(page_file, text, info, error)) return fail(Result::cant_read, error, report, pdf_file);
-    if (!printable(geometry)) {
-        report.reason = "the paper has no printable area";
-        return fail(Result::cant_write, EINVAL, report, pdf_file);
-    }
-    const std::vector<Page> pages = split_pages(text, geometry.full_length);
-    if (pages.empty())
-        return remove_file(pdf_file, error) ? Result::empty
-                                            : fail(Result::cant_write, error, report, pdf_file, false);
+    struct stat info {};
+    std::vector<Page> pages;
+    Measure measure;
+    bool measured = false;  // ready to be drawn
+};
 
-    const Measure m = measure(text, pages);
+struct Tasks {
+    std::vector<Task> tasks;
+    const Geometry* geometry = nullptr;
+    std::uint64_t widest = 0;  // of all the jobs' page files
+    StopHook stop = nullptr;
+};
+
+Result read_and_measure(Task& t, const Geometry& geometry) {
+    Job& job = *t.job;
+    if (same_file(job.page_file, job.pdf_file)) {
+        job.report.reason = "it is the page file";
+        return fail(Result::cant_write, EINVAL, job.report, job.pdf_file, false);
+    }
+    int error = 0;
+    if (!read_all(job.page_file, t.text, t.info, error))
+        return fail(Result::cant_read, error, job.report, job.pdf_file);
+    if (!printable(geometry)) {
+        job.report.reason = "the paper has no printable area";
+        return fail(Result::cant_write, EINVAL, job.report, job.pdf_file);
+    }
+    t.pages = split_pages(t.text, geometry.full_length);
+    if (t.pages.empty())
+        return remove_file(job.pdf_file, error) ? Result::empty
+                                                : fail(Result::cant_write, error, job.report, job.pdf_file, false);
+    t.measure = measure(t.text, t.pages);
+    t.measured = true;
+    return Result::written;
+}
+
+Result draw_and_write(Task& t, const Geometry& geometry, std::uint64_t widest, StopHook stop) {
+    Job& job = *t.job;
+    Report& report = job.report;
     Fonts fonts;
     if (!open_fonts(fonts)) {
         report.reason = "no font can be loaded";
-        return fail(Result::cant_write, ENOENT, report, pdf_file);
+        return fail(Result::cant_write, ENOENT, report, job.pdf_file);
     }
-    const Layout layout = layout_for(geometry, m.widest, fonts.em);
-    if (!set_size(fonts, layout.size, m.characters)) return fail(Result::cant_write, ENOMEM, report, pdf_file);
-    report.widest = m.widest;
+    const Layout layout = layout_for(geometry, widest, fonts.em);
+    if (!set_size(fonts, layout.size, t.measure.characters))
+        return fail(Result::cant_write, ENOMEM, report, job.pdf_file);
+    report.widest = t.measure.widest;
     report.font_size = layout.size;
     report.cell = fonts.cell;
     report.columns = layout.columns;
     report.missing = fonts.missing;
 
     Output out;
-    if (!open_output(out, pdf_file)) return fail(Result::cant_write, out.error, report, pdf_file);
+    if (!open_output(out, job.pdf_file)) return fail(Result::cant_write, out.error, report, job.pdf_file);
     Surface surface(cairo_pdf_surface_create_for_stream(write_output, &out, geometry.paper_width,
                                                         geometry.paper_height));
-    set_metadata(surface.get(), page_file, info);
+    set_metadata(surface.get(), job.page_file, t.info);
     Cairo cr(cairo_create(surface.get()));
-    const bool whole = draw(cr.get(), text, pages, fonts, geometry, layout, report, stop);
+    const bool whole = draw(cr.get(), t.text, t.pages, fonts, geometry, layout, report, stop);
     if (!whole) out.error = ECANCELED;  // what is still to come goes nowhere
     cr.reset();
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());
     surface.reset();
-    if (!whole) return fail(Result::stopped, ECANCELED, report, pdf_file);
-    if (out.error != 0) return fail(Result::cant_write, out.error, report, pdf_file);
+    if (!whole) return fail(Result::stopped, ECANCELED, report, job.pdf_file);
+    if (out.error != 0) return fail(Result::cant_write, out.error, report, job.pdf_file);
     if (status != CAIRO_STATUS_SUCCESS) {
         report.reason = cairo_status_to_string(status);
-        return fail(Result::cant_write, status == CAIRO_STATUS_NO_MEMORY ? ENOMEM : EIO, report, pdf_file);
+        return fail(Result::cant_write, status == CAIRO_STATUS_NO_MEMORY ? ENOMEM : EIO, report,
+                    job.pdf_file);
     }
-    if (!commit_output(out)) return fail(Result::cant_write, out.error, report, pdf_file);
+    if (!commit_output(out)) return fail(Result::cant_write, out.error, report, job.pdf_file);
     return Result::written;
+}
+
+void first_step(void* context, std::size_t k) {
+    Tasks& all = *static_cast<Tasks*>(context);
+    Task& t = all.tasks[k];
+    t.job->result = read_and_measure(t, *all.geometry);
+}
+
+void second_step(void* context, std::size_t k) {
+    Tasks& all = *static_cast<Tasks*>(context);
+    Task& t = all.tasks[k];
+    if (t.measured) t.job->result = draw_and_write(t, *all.geometry, all.widest, all.stop);
+    t.text = std::string();  // the page file's bytes go as soon as its PDF is done
+}
+
+}  // namespace
+
+void render(std::vector<Job>& jobs, const Geometry& geometry, StopHook stop) {
+    Tasks all;
+    all.geometry = &geometry;
+    all.stop = stop;
+    all.tasks.resize(jobs.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        jobs[k].result = Result::written;
+        jobs[k].report = Report{};
+        all.tasks[k].job = &jobs[k];
+    }
+    side_by_side(all.tasks.size(), first_step, &all);
+    for (const Task& t : all.tasks)
+        if (t.measured) all.widest = std::max(all.widest, t.measure.widest);
+    side_by_side(all.tasks.size(), second_step, &all);
+}
+
+Result render(const std::string& page_file, const std::string& pdf_file, const Geometry& geometry,
+              Report& report, StopHook stop) {
+    std::vector<Job> jobs(1);
+    jobs[0].page_file = page_file;
+    jobs[0].pdf_file = pdf_file;
+    render(jobs, geometry, stop);
+    report = std::move(jobs[0].report);
+    return jobs[0].result;
 }
 
 }  // namespace duopager::pdf

@@ -105,7 +105,8 @@ using RenderTest = PdfTest;
 // CJK prints as itself where a font has it (fonts-noto-cjk), each ideograph
 // in one column like every other character.
 TEST_F(RenderTest, CjkPrintsAsItself) {
-    const std::string bytes = lines({"中文字符 and 日本語テキスト mixed", "\t한국어 텍스트"}) + "\f";
+    const std::string bytes =
+        lines({"中文字符 and 日本語テキスト mixed", "\t한국어 텍스트", "ab中cd 日x"}) + "\f";
     write_file(path("C.odd"), bytes);
     Report report;
     ASSERT_EQ(render(path("C.odd"), path("C.odd.pdf"), a4(), report), Result::written);
@@ -164,6 +165,52 @@ TEST_F(RenderTest, SamePageFileSameBytes) {
     ASSERT_EQ(render(path("S.odd"), path("2.pdf"), a4(), second), Result::written);
     EXPECT_EQ(first.pages, 5);
     EXPECT_TRUE(read_file(path("1.pdf")) == read_file(path("2.pdf")));
+}
+
+// The odd and the even page file rendered together share the font size of
+// the wider one, so that both sides of a sheet match; each reads back right.
+TEST_F(RenderTest, PairSharesOneSize) {
+    const std::string odd = lines({std::string(150, 'o').c_str()}) + "\f" + lines({"third"}) + "\f";
+    const std::string even = lines({std::string(60, 'e').c_str()}) + "\f";
+    write_file(path("R.odd"), odd);
+    write_file(path("R.evn"), even);
+    std::vector<Job> jobs(2);
+    jobs[0].page_file = path("R.odd");
+    jobs[1].page_file = path("R.evn");
+    for (Job& job : jobs) job.pdf_file = job.page_file + ".pdf";
+    render(jobs, a4());
+    ASSERT_EQ(jobs[0].result, Result::written);
+    ASSERT_EQ(jobs[1].result, Result::written);
+    EXPECT_EQ(jobs[0].report.widest, 150u);
+    EXPECT_EQ(jobs[1].report.widest, 60u);
+    EXPECT_EQ(jobs[1].report.font_size, jobs[0].report.font_size);
+    EXPECT_EQ(jobs[1].report.columns, 150u);
+    EXPECT_EQ(read_back(jobs[0].pdf_file, a4(), jobs[0].report.cell), expected_pages(odd, 66, 150));
+    EXPECT_EQ(read_back(jobs[1].pdf_file, a4(), jobs[1].report.cell), expected_pages(even, 66, 150));
+}
+
+// Rendered together (side by side, on threads) or alone, a page file gives
+// the same bytes, and a job that fails leaves the other be.
+TEST_F(RenderTest, TogetherAsAlone) {
+    write_file(path("R.odd"), lines({"odd page one", "\tΑλφα"}) + "\f" + lines({"odd page three"}));
+    write_file(path("R.evn"), lines({"even page two", "\tКирилл"}) + "\f");
+    const char* names[] = {"R.odd", "R.evn", "R.none"};
+    std::vector<Job> jobs(3);
+    for (int k = 0; k < 3; ++k) {
+        jobs[k].page_file = path(names[k]);
+        jobs[k].pdf_file = jobs[k].page_file + ".pdf";
+    }
+    render(jobs, a4());
+    EXPECT_EQ(jobs[0].result, Result::written);
+    EXPECT_EQ(jobs[1].result, Result::written);
+    EXPECT_EQ(jobs[2].result, Result::cant_read);
+    EXPECT_EQ(jobs[0].report.pages, 2);
+    EXPECT_EQ(jobs[1].report.pages, 1);
+    for (int k = 0; k < 2; ++k) {
+        Report alone;
+        ASSERT_EQ(render(jobs[k].page_file, path("alone.pdf"), a4(), alone), Result::written);
+        EXPECT_TRUE(read_file(path("alone.pdf")) == read_file(jobs[k].pdf_file)) << jobs[k].page_file;
+    }
 }
 
 }  // namespace
