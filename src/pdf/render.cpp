@@ -78,11 +78,24 @@ Measure measure(std::string_view text, const std::vector<Page>& pages) {
     return m;
 }
 
+// `text` with each byte that is no UTF-8 as U+FFFD: cairo takes no other.
+std::string valid_utf8(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        const int size = console::utf8::decode(text.data() + at, text.size() - at, c);
+        out += size == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(at, static_cast<std::size_t>(size));
+        at += size == 0 ? 1 : static_cast<std::size_t>(size);
+    }
+    return out;
+}
+
 // The document's title and date: the page file's name and modification
 // time, so that the same page file gives the same bytes.
 void set_metadata(cairo_surface_t* surface, const std::string& page_file, const struct stat& info) {
     const std::size_t slash = page_file.rfind('/');
-    const std::string title = slash == std::string::npos ? page_file : page_file.substr(slash + 1);
+    const std::string title =
+        valid_utf8(slash == std::string::npos ? page_file : page_file.substr(slash + 1));
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "DUOPAGER");
     std::tm when{};
@@ -197,8 +210,10 @@ Result draw_and_write(Task& t, const Geometry& geometry, std::uint64_t widest, S
         return fail(Result::cant_write, ENOENT, report, job.pdf_file);
     }
     const Layout layout = layout_for(geometry, widest, fonts.em);
-    if (!set_size(fonts, layout.size, t.measure.characters))
-        return fail(Result::cant_write, ENOMEM, report, job.pdf_file);
+    if (!set_size(fonts, layout.size, t.measure.characters)) {
+        report.reason = "the fonts can't be made at this size";
+        return fail(Result::cant_write, EINVAL, report, job.pdf_file);
+    }
     report.widest = t.measure.widest;
     report.font_size = layout.size;
     report.cell = fonts.cell;

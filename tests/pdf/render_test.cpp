@@ -154,6 +154,16 @@ TEST_F(RenderTest, WarningTexts) {
     EXPECT_EQ(warnings("R.odd.pdf", Report{}), "");
 }
 
+// A page file's name that is no UTF-8 still gives the PDF its title.
+TEST_F(RenderTest, PageFileNameThatIsNoUtf8) {
+    write_file(path("R\xff.odd"), "a line\r\n\f");
+    Report report;
+    ASSERT_EQ(render(path("R\xff.odd"), path("R.odd.pdf"), a4(), report), Result::written)
+        << report.reason;
+    EXPECT_EQ(pdf_info(path("R.odd.pdf")).pages, 1);
+    EXPECT_EQ(read_back(path("R.odd.pdf"), a4(), report.cell), (Pages{{"a line"}}));
+}
+
 // Rendering again gives the same bytes: the document's date is the page
 // file's.
 TEST_F(RenderTest, SamePageFileSameBytes) {
