@@ -72,8 +72,9 @@ std::vector<double> time_rounds(std::vector<pdf::Job>& jobs, int rounds) {
         std::int64_t pages = 0;
         for (const pdf::Job& job : jobs) {
             if (job.result != pdf::Result::written) {
-                std::fprintf(stderr, "pdf_bench: %s\n",
-                             pdf::message(job.result, job.page_file, job.pdf_file, job.report).c_str());
+                std::fprintf(
+                    stderr, "pdf_bench: %s\n",
+                    pdf::message(job.result, job.page_file, job.pdf_file, job.report).c_str());
                 return {};
             }
             pages += job.report.pages;
@@ -87,11 +88,12 @@ std::vector<double> time_rounds(std::vector<pdf::Job>& jobs, int rounds) {
 void print(const char* what, const std::vector<pdf::Job>& jobs, const std::vector<double>& rates) {
     std::int64_t pages = 0;
     for (const pdf::Job& job : jobs) pages += job.report.pages;
-    std::printf("PDF, %s: %lld pages of %d lines (%.1f points, widest line %llu), %zu rounds: "
-                "median %.0f pages a second (slowest %.0f, fastest %.0f)\n",
-                what, static_cast<long long>(pages), kFullLength, jobs[0].report.font_size,
-                static_cast<unsigned long long>(jobs[0].report.widest), rates.size(),
-                rates[rates.size() / 2], rates.front(), rates.back());
+    std::printf(
+        "PDF, %s: %lld pages of %d lines (%.1f points, widest line %llu), %zu rounds: "
+        "median %.0f pages a second (slowest %.0f, fastest %.0f)\n",
+        what, static_cast<long long>(pages), kFullLength, jobs[0].report.font_size,
+        static_cast<unsigned long long>(jobs[0].report.widest), rates.size(),
+        rates[rates.size() / 2], rates.front(), rates.back());
 }
 
 }  // namespace
@@ -117,7 +119,8 @@ int main(int argc, char** argv) {
     for (auto* jobs : {&pair, &one})
         for (pdf::Job& job : *jobs) job.pdf_file = job.page_file + ".pdf";
     const std::vector<double> pair_rates = time_rounds(pair, rounds);
-    const std::vector<double> one_rates = pair_rates.empty() ? pair_rates : time_rounds(one, rounds);
+    const std::vector<double> one_rates =
+        pair_rates.empty() ? pair_rates : time_rounds(one, rounds);
     if (!one_rates.empty()) {
         print("the odd and the even page file together", pair, pair_rates);
         print("one page file alone", one, one_rates);

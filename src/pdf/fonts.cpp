@@ -24,8 +24,8 @@ constexpr double kScaleSteps = 1024;
 
 using FontOptions =
     std::unique_ptr<cairo_font_options_t, Freer<cairo_font_options_t, cairo_font_options_destroy>>;
-using Description = std::unique_ptr<PangoFontDescription,
-                                    Freer<PangoFontDescription, pango_font_description_free>>;
+using Description =
+    std::unique_ptr<PangoFontDescription, Freer<PangoFontDescription, pango_font_description_free>>;
 
 // Outlines as designed: no hinting, advances unrounded, so that columns keep
 // their width wherever they stand.
@@ -61,7 +61,8 @@ double advance(cairo_scaled_font_t* font, std::uint32_t index) {
 // made if new; -1 when cairo can't make it.
 int scaled_index(Fonts& fonts, cairo_font_face_t* face, double scale) {
     for (std::size_t k = 0; k < fonts.faces.size(); ++k)
-        if (fonts.faces[k].first == face && fonts.faces[k].second == scale) return static_cast<int>(k);
+        if (fonts.faces[k].first == face && fonts.faces[k].second == scale)
+            return static_cast<int>(k);
     ScaledFont made = make_scaled(face, fonts.size * scale, fonts.size);
     if (!made) return -1;
     fonts.scaled.push_back(std::move(made));
@@ -117,10 +118,12 @@ bool open_fonts(Fonts& fonts) {
     fonts.context.reset(pango_font_map_create_context(fonts.map.get()));
     pango_cairo_context_set_font_options(fonts.context.get(), unhinted().get());
     Description description(pango_font_description_from_string(kFontFamily));
-    pango_font_description_set_size(description.get(), static_cast<int>(kMeasureSize * PANGO_SCALE));
-    fonts.primary.reset(pango_font_map_load_font(fonts.map.get(), fonts.context.get(), description.get()));
-    fonts.fallback.reset(pango_font_map_load_fontset(fonts.map.get(), fonts.context.get(),
-                                                     description.get(), pango_language_get_default()));
+    pango_font_description_set_size(description.get(),
+                                    static_cast<int>(kMeasureSize * PANGO_SCALE));
+    fonts.primary.reset(
+        pango_font_map_load_font(fonts.map.get(), fonts.context.get(), description.get()));
+    fonts.fallback.reset(pango_font_map_load_fontset(
+        fonts.map.get(), fonts.context.get(), description.get(), pango_language_get_default()));
     if (!fonts.primary || !fonts.fallback) return false;
     cairo_font_face_t* face = face_of(fonts.primary.get());
     if (!face) return false;

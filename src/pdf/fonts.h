@@ -31,7 +31,8 @@ struct Freer {
 void unref(void* object);  // g_object_unref
 template <typename T>
 using Owned = std::unique_ptr<T, Freer<void, unref>>;
-using ScaledFont = std::unique_ptr<cairo_scaled_font_t, Freer<cairo_scaled_font_t, cairo_scaled_font_destroy>>;
+using ScaledFont =
+    std::unique_ptr<cairo_scaled_font_t, Freer<cairo_scaled_font_t, cairo_scaled_font_destroy>>;
 
 // How a cell's character is drawn: in Fonts::scaled[font], glyph `index`,
 // `shift` points right of the cell's left edge.
@@ -46,9 +47,9 @@ struct Fonts {
     Owned<PangoContext> context;
     Owned<PangoFontset> fallback;
     Owned<PangoFont> primary;
-    Em em;  // the primary font's
-    double size = 0;  // points
-    double cell = 0;  // the primary font's advance at `size`: one column
+    Em em;                           // the primary font's
+    double size = 0;                 // points
+    double cell = 0;                 // the primary font's advance at `size`: one column
     std::vector<ScaledFont> scaled;  // [0]: the primary font at `size`
     std::vector<std::pair<cairo_font_face_t*, double>> faces;  // of `scaled`: face, x scale
     Glyph ascii[128];

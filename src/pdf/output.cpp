@@ -65,7 +65,8 @@ cairo_status_t write_output(void* closure, const unsigned char* data, unsigned i
     Output& out = *static_cast<Output*>(closure);
     if (out.error != 0) return CAIRO_STATUS_WRITE_ERROR;
     if (out.used + size > out.buffer.size()) {
-        if (!write_all(out.fd, out.buffer.data(), out.used, out.error)) return CAIRO_STATUS_WRITE_ERROR;
+        if (!write_all(out.fd, out.buffer.data(), out.used, out.error))
+            return CAIRO_STATUS_WRITE_ERROR;
         out.used = 0;
         if (size >= out.buffer.size())
             return write_all(out.fd, data, size, out.error) ? CAIRO_STATUS_SUCCESS

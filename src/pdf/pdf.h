@@ -28,10 +28,10 @@ namespace duopager::pdf {
 struct Geometry {
     double paper_width = 0, paper_height = 0;
     double top = 0, bottom = 0, left = 0, right = 0;  // unprintable margins
-    std::int64_t full_length = 0;                      // lines a page, at least 1
+    std::int64_t full_length = 0;                     // lines a page, at least 1
 };
 
-inline constexpr double kSmallestSize = 6;  // points: about 20 characters per inch
+inline constexpr double kSmallestSize = 6;        // points: about 20 characters per inch
 inline constexpr std::size_t kListedMissing = 4;  // characters without a glyph named by warnings()
 
 enum class Result {
@@ -43,15 +43,15 @@ enum class Result {
 };
 
 struct Report {
-    std::int64_t pages = 0;        // pages rendered
-    std::uint64_t widest = 0;      // columns of the widest line, trailing blanks aside
-    double font_size = 0;          // points
-    double cell = 0;               // the width of a column, points
-    std::uint64_t columns = 0;     // columns that fit in the printable width
-    std::int64_t cut_lines = 0;    // lines wider than `columns`, cut at the right margin
+    std::int64_t pages = 0;         // pages rendered
+    std::uint64_t widest = 0;       // columns of the widest line, trailing blanks aside
+    double font_size = 0;           // points
+    double cell = 0;                // the width of a column, points
+    std::uint64_t columns = 0;      // columns that fit in the printable width
+    std::int64_t cut_lines = 0;     // lines wider than `columns`, cut at the right margin
     std::vector<char32_t> missing;  // characters that no font has a glyph for, in order
-    int error = 0;                 // errno of a failure, 0 when it has none
-    std::string reason;            // the failure's text: strerror(error) or the library's
+    int error = 0;                  // errno of a failure, 0 when it has none
+    std::string reason;             // the failure's text: strerror(error) or the library's
 };
 
 // Asked before each page, from the thread that renders it; true stops the

@@ -84,7 +84,8 @@ std::string valid_utf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         char32_t c = 0;
         const int size = console::utf8::decode(text.data() + at, text.size() - at, c);
-        out += size == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(at, static_cast<std::size_t>(size));
+        out += size == 0 ? std::string_view("\xEF\xBF\xBD")
+                         : text.substr(at, static_cast<std::size_t>(size));
         at += size == 0 ? 1 : static_cast<std::size_t>(size);
     }
     return out;
@@ -131,7 +132,8 @@ bool draw(cairo_t* cr, std::string_view text, const std::vector<Page>& pages, co
                     for (std::uint64_t blank = after; blank < column; ++blank)
                         run.push_back({space, g.left + static_cast<double>(blank) * fonts.cell, y});
                 after = column + 1;
-                run.push_back({glyph.index, g.left + static_cast<double>(column) * fonts.cell + glyph.shift, y});
+                run.push_back({glyph.index,
+                               g.left + static_cast<double>(column) * fonts.cell + glyph.shift, y});
             });
             if (cut) ++report.cut_lines;
         });
@@ -147,7 +149,8 @@ bool draw(cairo_t* cr, std::string_view text, const std::vector<Page>& pages, co
     return true;
 }
 
-Result fail(Result result, int error, Report& report, const std::string& pdf_file, bool remove = true) {
+Result fail(Result result, int error, Report& report, const std::string& pdf_file,
+            bool remove = true) {
     report.error = error;
     if (report.reason.empty()) report.reason = std::strerror(error);
     int ignored = 0;
@@ -194,8 +197,9 @@ Result read_and_measure(Task& t, const Geometry& geometry) {
     }
     t.pages = split_pages(t.text, geometry.full_length);
     if (t.pages.empty())
-        return remove_file(job.pdf_file, error) ? Result::empty
-                                                : fail(Result::cant_write, error, job.report, job.pdf_file, false);
+        return remove_file(job.pdf_file, error)
+                   ? Result::empty
+                   : fail(Result::cant_write, error, job.report, job.pdf_file, false);
     t.measure = measure(t.text, t.pages);
     t.measured = true;
     return Result::written;
@@ -221,7 +225,8 @@ Result draw_and_write(Task& t, const Geometry& geometry, std::uint64_t widest, S
     report.missing = fonts.missing;
 
     Output out;
-    if (!open_output(out, job.pdf_file)) return fail(Result::cant_write, out.error, report, job.pdf_file);
+    if (!open_output(out, job.pdf_file))
+        return fail(Result::cant_write, out.error, report, job.pdf_file);
     Surface surface(cairo_pdf_surface_create_for_stream(write_output, &out, geometry.paper_width,
                                                         geometry.paper_height));
     set_metadata(surface.get(), job.page_file, t.info);

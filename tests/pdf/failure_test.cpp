@@ -51,10 +51,12 @@ struct FullDisk {
     int error;
     const char* reason;
 };
-void PrintTo(const FullDisk& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FullDisk& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FullDiskTest : public PdfTest, public ::testing::WithParamInterface<FullDisk> {
-protected:
+  protected:
     // Makes the folder `out` fill up after 64 KiB; false when the system does not allow it.
     bool fill_up(const std::filesystem::path& out) {
         std::filesystem::create_directory(out);
@@ -65,8 +67,9 @@ protected:
             small.rlim_cur = 64 * 1024;
             return limited_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
         }
-        static const bool own_namespace = ::unshare(CLONE_NEWNS) == 0 &&
-                                          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        static const bool own_namespace =
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         if (!own_namespace ||
             ::mount("tmpfs", out.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
             return false;
@@ -99,7 +102,8 @@ TEST_P(FullDiskTest, LeavesNoPdf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest,
-                         ::testing::Values(FullDisk{"SmallTmpfs", ENOSPC, "No space left on device"},
+                         ::testing::Values(FullDisk{"SmallTmpfs", ENOSPC,
+                                                    "No space left on device"},
                                            FullDisk{"FileSizeLimit", EFBIG, "File too large"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,11 +113,15 @@ struct Outcome {
     Result result;
     const char* message;  // with {page} for the page file's path, {pdf} for the PDF's
 };
-void PrintTo(const Outcome& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Outcome& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutcomeTest : public PdfTest, public ::testing::WithParamInterface<Outcome> {};
 
-bool stop_now() { return true; }
+bool stop_now() {
+    return true;
+}
 
 TEST_P(OutcomeTest, RemovesAnEarlierPdf) {
     const Outcome& c = GetParam();
@@ -146,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"NoPageFile", Result::cant_read, "Can't read {page}: No such file or directory"},
         Outcome{"PageFileIsAFolder", Result::cant_read, "Can't read {page}: Is a directory"},
         Outcome{"EmptyPageFile", Result::empty, "{page} has no pages: {pdf} is not written"},
-        Outcome{"NoPrintableArea", Result::cant_write, "Can't write {pdf}: the paper has no printable area"},
+        Outcome{"NoPrintableArea", Result::cant_write,
+                "Can't write {pdf}: the paper has no printable area"},
         Outcome{"Stopped", Result::stopped, "Stopped at page 1: {pdf} is not written"}),
     [](const auto& info) { return std::string(info.param.name); });
 

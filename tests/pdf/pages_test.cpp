@@ -1,13 +1,14 @@
 // The page-file reading and the layout rules without a font or a file:
 // where pages end, where each cell of a line goes, and the font size and
 // columns that a geometry and a widest line give.
+#include "pdf/pages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "pdf/layout.h"
-#include "pdf/pages.h"
 
 namespace duopager::pdf {
 namespace {
@@ -45,30 +46,39 @@ TEST(PdfPages, LinesOfAPage) {
     EXPECT_EQ(got, (std::vector<std::string>{"0:one\r", "1:\r", "2:three"}));
 }
 
+// Each cell as its column and its character: "0a 1b 3c".
+std::string cells(std::string_view line) {
+    std::string text;
+    lay_out(line, [&](std::uint64_t column, char32_t c) {
+        char bytes[4];
+        if (!text.empty()) text += ' ';
+        text += std::to_string(column);
+        text.append(bytes, static_cast<std::size_t>(console::utf8::encode(c, bytes)));
+    });
+    return text;
+}
+
 TEST(PdfPages, CellsOfALine) {
     const struct {
         const char* line;
-        std::vector<std::pair<std::uint64_t, char32_t>> cells;
+        const char* cells;
     } cases[] = {
-        {"ab c\r", {{0, 'a'}, {1, 'b'}, {3, 'c'}}},
-        {"\tA", {{8, 'A'}}},
-        {"1234567\tB", {{0, '1'}, {1, '2'}, {2, '3'}, {3, '4'}, {4, '5'}, {5, '6'}, {6, '7'}, {8, 'B'}}},
-        {"12345678\tC", {{0, '1'}, {1, '2'}, {2, '3'}, {3, '4'}, {4, '5'}, {5, '6'}, {6, '7'}, {7, '8'}, {16, 'C'}}},
-        {"\xce\xb1\t\xe4\xb8\x80", {{0, 0x3B1}, {8, 0x4E00}}},       // a character is one column
-        {"\xff\xce\xb1\xce", {{0, 0xFFFD}, {1, 0x3B1}, {2, 0xFFFD}}},  // a byte that is none, too
-        {"\x01\x7f\xc2\x85", {{0, 0xFFFD}, {1, 0xFFFD}, {2, 0xFFFD}}},  // controls
-        {"abc\rX", {{0, 'a'}, {1, 'b'}, {2, 'c'}, {0, 'X'}}},          // a lone CR goes back
+        {"ab c\r", "0a 1b 3c"},
+        {"\tA", "8A"},
+        {"1234567\tB", "01 12 23 34 45 56 67 8B"},
+        {"12345678\tC", "01 12 23 34 45 56 67 78 16C"},
+        {"\xce\xb1\t\xe4\xb8\x80", "0\xce\xb1 8\xe4\xb8\x80"},  // a character is one column
+        {"\xff\xce\xb1\xce", "0\uFFFD 1\xce\xb1 2\uFFFD"},      // a byte that is none, too
+        {"\x01\x7f\xc2\x85", "0\uFFFD 1\uFFFD 2\uFFFD"},        // controls
+        {"abc\rX", "0a 1b 2c 0X"},                              // a lone CR goes back
     };
-    for (const auto& c : cases) {
-        std::vector<std::pair<std::uint64_t, char32_t>> got;
-        lay_out(c.line, [&](std::uint64_t column, char32_t ch) { got.emplace_back(column, ch); });
-        EXPECT_EQ(got, c.cells) << c.line;
-    }
+    for (const auto& c : cases) EXPECT_EQ(cells(c.line), c.cells) << c.line;
 }
 
 TEST(PdfLayout, SizeFitsRowsAndWidestLine) {
     const Em mono{0.6, 0.9, 0.25};
     const Geometry a4{595.28, 841.89, 22, 22, 18, 18, 66};
+    const Geometry a4_200{595.28, 841.89, 22, 22, 18, 18, 200};
     const struct {
         const char* name;
         Geometry geometry;
@@ -80,7 +90,7 @@ TEST(PdfLayout, SizeFitsRowsAndWidestLine) {
         {"no text at all", a4, 0, 797.89 / 66 / 1.2, 92},
         {"the widest line sets it", a4, 120, 559.28 / 120 / 0.6, 120},
         {"the smallest size cuts", a4, 300, kSmallestSize, 155},
-        {"many rows go below it", {595.28, 841.89, 22, 22, 18, 18, 200}, 300, 797.89 / 200 / 1.2, 280},
+        {"many rows go below it", a4_200, 300, 797.89 / 200 / 1.2, 280},
     };
     for (const auto& c : cases) {
         const Layout l = layout_for(c.geometry, c.widest, mono);
@@ -89,7 +99,9 @@ TEST(PdfLayout, SizeFitsRowsAndWidestLine) {
         EXPECT_NEAR(l.cell, l.size * 0.6, 1e-12) << c.name;
         EXPECT_NEAR(l.pitch, 797.89 / static_cast<double>(c.geometry.full_length), 1e-9) << c.name;
         // The font's box lies in the middle of its row.
-        EXPECT_NEAR(l.baseline - 0.9 * l.size, l.pitch - (l.baseline + 0.25 * l.size), 1e-9) << c.name;
+        const double above = l.baseline - 0.9 * l.size,
+                     below = l.pitch - l.baseline - 0.25 * l.size;
+        EXPECT_NEAR(above, below, 1e-9) << c.name;
     }
     EXPECT_TRUE(printable(a4));
     EXPECT_FALSE(printable({595.28, 841.89, 22, 22, 300, 300, 66}));

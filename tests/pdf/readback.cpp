@@ -20,12 +20,15 @@ std::string output_of(const std::string& command) {
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return out;
     char block[4096];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, pipe)) > 0;) out.append(block, got);
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, pipe)) > 0;)
+        out.append(block, got);
     ::pclose(pipe);
     return out;
 }
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
 
 std::string encoded(const std::u32string& text) {
     std::string out;
@@ -143,7 +146,9 @@ Pages read_back(const std::filesystem::path& pdf, const Geometry& g, double cell
     return pages;
 }
 
-Geometry a4(std::int64_t full_length) { return {595.28, 841.89, 22, 22, 18, 18, full_length}; }
+Geometry a4(std::int64_t full_length) {
+    return {595.28, 841.89, 22, 22, 18, 18, full_length};
+}
 
 void PdfTest::SetUp() {
     if (std::system("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null") != 0)

@@ -43,7 +43,7 @@ Geometry a4(std::int64_t full_length = 66);
 // A folder of the test's own; skips the test when pdftotext or pdfinfo is
 // missing (poppler-utils).
 class PdfTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }

@@ -27,7 +27,9 @@ struct Case {
     std::uint64_t widest = 0;  // when not 0, the widest line the report must give
     std::int64_t cut_lines = 0;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kWide(130, 'w');
 const std::string kTooWide = std::string(150, 'x') + std::string(150, 'y');
@@ -36,22 +38,24 @@ const Case kCases[] = {
     {"AsciiPagesEndedByFormFeeds",
      lines({"REPORT page 1", "", "  indented line", "last line of page 1"}) + "\f" +
          lines({"page 2 (a short one)"}) + "\f"},
-    {"LatinGreekCyrillic",
-     lines({"Ærøskøbing façade naïve £ § ½", "Ελληνικά: Αλφα Βήτα Γάμμα μ",
-            "Кириллица: Привет, мир! Ёё Щщ"}) +
-         "\f"},
+    {"LatinGreekCyrillic", lines({"Ærøskøbing façade naïve £ § ½", "Ελληνικά: Αλφα Βήτα Γάμμα μ",
+                                  "Кириллица: Привет, мир! Ёё Щщ"}) +
+                               "\f"},
     {"TabsAtEightColumnStops",
-     lines({"\tA", "abc\tB", "1234567\tC", "12345678\tD", "a\t\tb", "    \tE", "Ω\tF"}) + "\f", a4(), 17},
+     lines({"\tA", "abc\tB", "1234567\tC", "12345678\tD", "a\t\tb", "    \tE", "Ω\tF"}) + "\f",
+     a4(), 17},
     {"FormFeedInsideALine", lines({"top"}) + "half\f" + lines({"next page"}) + "\f"},
     {"PaddedWithBlankLines",
      lines({"a", "b", "", ""}) + lines({"", "c", "", ""}) + lines({"d", "", "", ""}), a4(4)},
     {"FullPagesWithoutFormFeeds", lines({"1", "2", "3", "4", "5", "6", "7"}) + "\f", a4(3)},
     {"FormFeedAfterAFullPageIsABlankPage", lines({"1", "2"}) + "\f" + lines({"3"}) + "\f", a4(2)},
     {"LastLineWithoutItsEnd", lines({"a"}) + "b"},
-    {"BytesThatAreNoCharacter", lines({"bad \xff\xfe byte", "ctl \x01\x1b\x7f end", "c1 \xc2\x85 end"}) + "\f"},
+    {"BytesThatAreNoCharacter",
+     lines({"bad \xff\xfe byte", "ctl \x01\x1b\x7f end", "c1 \xc2\x85 end"}) + "\f"},
     {"WideLineShrinksTheFont", lines({"short", kWide.c_str()}) + "\f", a4(), 130, 0},
     {"TooWideLineIsCut", lines({"short", kTooWide.c_str(), "short again"}) + "\f", a4(), 300, 1},
-    {"ManyLinesAPage", lines({"row 0", "row 1", "", "row 3"}) + std::string(190, '\n') + lines({"row 194"}) + "\f",
+    {"ManyLinesAPage",
+     lines({"row 0", "row 1", "", "row 3"}) + std::string(190, '\n') + lines({"row 194"}) + "\f",
      a4(200)},
     {"LetterPaper", lines({"on letter paper", "\tsecond"}) + "\f", {612, 792, 36, 36, 18, 18, 66}},
 };
@@ -75,7 +79,8 @@ TEST_P(Readback, EachPageHoldsItsLines) {
     EXPECT_NEAR(info.height, c.geometry.paper_height, 0.01);
     const Pages got = read_back(path("R.odd.pdf"), c.geometry, report.cell);
     ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t p = 0; p < expected.size(); ++p) EXPECT_EQ(got[p], expected[p]) << "page " << p + 1;
+    for (std::size_t p = 0; p < expected.size(); ++p)
+        EXPECT_EQ(got[p], expected[p]) << "page " << p + 1;
 
     if (c.widest != 0) {
         EXPECT_EQ(report.widest, c.widest);
@@ -120,7 +125,8 @@ TEST_F(RenderTest, CjkPrintsAsItself) {
 // A character that no font has is reported and named in the warning; the
 // rest of the page prints.
 TEST_F(RenderTest, CharacterWithoutGlyphIsReported) {
-    const std::string bytes = lines({"before", "\xf4\x8f\xbf\xbd \xf3\xb0\x80\x80", "after"}) + "\f";
+    const std::string bytes =
+        lines({"before", "\xf4\x8f\xbf\xbd \xf3\xb0\x80\x80", "after"}) + "\f";
     write_file(path("M.odd"), bytes);
     Report report;
     ASSERT_EQ(render(path("M.odd"), path("M.odd.pdf"), a4(), report), Result::written);
@@ -142,10 +148,11 @@ TEST_F(RenderTest, WarningTexts) {
     report.font_size = 6;
     report.cut_lines = 2;
     report.missing = {0x4E00};
-    EXPECT_EQ(warnings("R.odd.pdf", report),
-              "Warning: lines of up to 300 columns do not fit on the pages of R.odd.pdf (at most "
-              "154 at 6 points): 2 lines are cut at the right margin.\n"
-              "Warning: U+4E00 has no glyph in any font: it prints as an empty box in R.odd.pdf.\n");
+    EXPECT_EQ(
+        warnings("R.odd.pdf", report),
+        "Warning: lines of up to 300 columns do not fit on the pages of R.odd.pdf (at most "
+        "154 at 6 points): 2 lines are cut at the right margin.\n"
+        "Warning: U+4E00 has no glyph in any font: it prints as an empty box in R.odd.pdf.\n");
     report.cut_lines = 0;
     report.missing = {0xE000, 0xE001, 0xE002, 0xE003, 0xE004, 0xE005};
     EXPECT_EQ(warnings("R.odd.pdf", report),
@@ -168,7 +175,8 @@ TEST_F(RenderTest, PageFileNameThatIsNoUtf8) {
 // file's.
 TEST_F(RenderTest, SamePageFileSameBytes) {
     std::string bytes;
-    for (int k = 0; k < 300; ++k) bytes += "line " + std::to_string(k) + " \xce\xb1\xce\xb2 \t x\r\n";
+    for (int k = 0; k < 300; ++k)
+        bytes += "line " + std::to_string(k) + " \xce\xb1\xce\xb2 \t x\r\n";
     write_file(path("S.odd"), bytes);
     Report first, second;
     ASSERT_EQ(render(path("S.odd"), path("1.pdf"), a4(), first), Result::written);
@@ -196,7 +204,8 @@ TEST_F(RenderTest, PairSharesOneSize) {
     EXPECT_EQ(jobs[1].report.font_size, jobs[0].report.font_size);
     EXPECT_EQ(jobs[1].report.columns, 150u);
     EXPECT_EQ(read_back(jobs[0].pdf_file, a4(), jobs[0].report.cell), expected_pages(odd, 66, 150));
-    EXPECT_EQ(read_back(jobs[1].pdf_file, a4(), jobs[1].report.cell), expected_pages(even, 66, 150));
+    EXPECT_EQ(read_back(jobs[1].pdf_file, a4(), jobs[1].report.cell),
+              expected_pages(even, 66, 150));
 }
 
 // Rendered together (side by side, on threads) or alone, a page file gives
@@ -219,7 +228,8 @@ TEST_F(RenderTest, TogetherAsAlone) {
     for (int k = 0; k < 2; ++k) {
         Report alone;
         ASSERT_EQ(render(jobs[k].page_file, path("alone.pdf"), a4(), alone), Result::written);
-        EXPECT_TRUE(read_file(path("alone.pdf")) == read_file(jobs[k].pdf_file)) << jobs[k].page_file;
+        EXPECT_TRUE(read_file(path("alone.pdf")) == read_file(jobs[k].pdf_file))
+            << jobs[k].page_file;
     }
 }
 
