@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -43,7 +44,9 @@ Output::~Output() {
 }
 
 bool open_output(Output& out, const std::string& name) {
-    const std::string pid = std::to_string(::getpid());
+    // The process and a count of its outputs: no two live outputs share it.
+    static std::atomic<unsigned> outputs{0};
+    const std::string pid = std::to_string(::getpid()) + "-" + std::to_string(outputs++);
     out.name = name;
     out.temp = name + "." + pid + ".part";
     out.fd = create(out.temp);

@@ -16,7 +16,7 @@ inline constexpr std::size_t kBufferSize = 1 << 20;
 
 struct Output {
     std::string name;  // the PDF's
-    std::string temp;  // where it is written: NAME.PID.part
+    std::string temp;  // where it is written: NAME.PID-N.part
     int fd = -1;
     std::vector<unsigned char> buffer;
     std::size_t used = 0;

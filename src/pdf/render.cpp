@@ -40,7 +40,9 @@ bool read_all(const std::string& name, std::string& text, struct stat& info, int
     }
     bool ok = ::fstat(fd, &info) == 0;
     if (!ok) error = errno;
-    if (ok && S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
+    // Room for the whole file and the last read, which finds its end.
+    if (ok && S_ISREG(info.st_mode))
+        text.reserve(static_cast<std::size_t>(info.st_size) + kReadSize);
     while (ok) {
         const std::size_t had = text.size();
         text.resize(had + kReadSize);
