@@ -115,7 +115,7 @@ void set_metadata(cairo_surface_t* surface, const std::string& page_file, const 
 bool draw(cairo_t* cr, std::string_view text, const std::vector<Page>& pages, const Fonts& fonts,
           const Geometry& g, const Layout& l, Report& report, StopHook stop) {
     std::vector<std::vector<cairo_glyph_t>> runs(fonts.scaled.size());
-    const std::uint32_t space = fonts.ascii[' '].index;
+    const std::uint32_t space = glyph_for(fonts, U' ').index;
     for (const Page& page : pages) {
         if (stop && stop()) return false;
         for (auto& run : runs) run.clear();
