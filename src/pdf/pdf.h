@@ -18,6 +18,7 @@
 // file).  The same page files and geometry give the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ struct Report {
     double cell = 0;                // the width of a column, points
     std::uint64_t columns = 0;      // columns that fit in the printable width
     std::int64_t cut_lines = 0;     // lines wider than `columns`, cut at the right margin
-    std::vector<char32_t> missing;  // characters that no font has a glyph for, in order
+    std::vector<char32_t> missing;  // characters that no font has a glyph for, ascending
     int error = 0;                  // errno of a failure, 0 when it has none
     std::string reason;             // the failure's text: strerror(error) or the library's
 };
