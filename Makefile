@@ -71,7 +71,8 @@ fuzz:
 
 # The duplex job (bench/duplex_job.h) against cat and pr as whole processes,
 # on all cores, 2 and 1, on generated sources (kept in
-# $(BENCH_BUILD)/bench-data between runs), and the engine per megabyte.
+# $(BENCH_BUILD)/bench-data between runs), the engine per megabyte, and page
+# files rendered as PDFs in pages a second (bench/pdf_bench.cpp).
 BENCH_BUILD ?= build-bench
 # The duplex job of bench/duplex_job.h, as the command line gives it.
 BENCH_JOB ?= $(BENCH_BUILD)/duopager --batch --page-length=66 --odd-indent=4 --even-indent=8 \
@@ -84,6 +85,7 @@ bench: deps
 	mkdir -p $(BENCH_BUILD)/bench-data
 	@if [ -x $(BENCH_BUILD)/bench/engine_bench ]; then \
 	  $(BENCH_BUILD)/bench/engine_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true; fi
+	$(BENCH_BUILD)/bench/pdf_bench $(BENCH_BUILD)/bench-data
 	$(BENCH_BUILD)/bench/compare $(BENCH_BUILD)/bench-data $(BENCH_BUILD)/bench/make_source \
 	  $$(command -v tmux >/dev/null && echo --tmux bench/tmux_run.sh $(BENCH_BUILD)/duopager) \
 	  -- $(BENCH_JOB)

@@ -1,7 +1,9 @@
 // A stop hook: asked, while data moves or a wait lasts, whether the run must
 // stop (a quit request, Esc, an error elsewhere).  It carries its own
 // context, so that whoever owns a run can answer for it without a global.
-// Only the thread that composes the pages asks it.
+// The page engine asks it on the thread that composes the pages only; a
+// hook given to threads of their own (the PDF renderer's) must only read
+// what any thread may, such as an atomic flag.
 #pragma once
 
 namespace base {
