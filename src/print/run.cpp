@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "job.h"
+#include "print/printer.h"
+#include "print/pwg.h"
 #include "print/send.h"
 
 namespace duopager::print {
@@ -24,30 +26,64 @@ Job job_of(const RunRecord& record) {
     return job;
 }
 
-int after_run(const RunRecord& record, std::FILE* out) {
-    if (!record.done) return 0;
-    const Job job = job_of(record);
+int print_run(const Job& job, const Request& request, std::FILE* out) {
     Paper paper;
     std::string why;
-    if (!request_paper(paper, why)) {
+    if (!request_paper(request, paper, why)) {
         std::fprintf(out, "\nNo print commands: %s; name one with --paper=NAME.\n", why.c_str());
         std::fflush(out);
         return request.print ? 1 : 0;
     }
+    if (job.odd_pages == 0 && job.even_pages == 0) return 0;  // an empty source: nothing to print
+
+    // The layout is made for the printer's own sheet where it can be asked,
+    // else for the paper as the paper library gives it.
+    const Printer printer = ask_printer(request.printer, paper);
+    Sheet sheet = paper_sheet(paper);
+    std::string notes;
+    if (printer.reach == Reach::kAsked && !printer.has_paper) {
+        const std::string lacks = lacks_paper_text(printer, sheet.label);
+        if (request.print) {
+            std::fprintf(stderr, "duopager: %s\n", lacks.c_str());
+            return 1;
+        }
+        std::fprintf(out, "\nNo print commands: %s; name another with --paper=NAME or --printer=QUEUE.\n",
+                     lacks.c_str());
+        std::fflush(out);
+        return 0;
+    }
+    if (printer.reach == Reach::kAsked)
+        sheet = printer.sheet;
+    else
+        notes = "Note: the printer could not be asked: " + not_asked_text(printer) + ". The commands are for " +
+                sheet.label + " as the paper library gives it.\n";
+
     // One layout for the commands that the summary shows and those --print sends.
-    const Layout layout = layout_for(job.full_length, job.widest, paper);
-    write_instructions(job, layout, out);
+    const Layout layout = layout_for(job.full_length, job.widest, sheet);
+    const std::vector<Side> sides = sides_of(job, request, layout_options(layout));
+    write_instructions(job, request, layout, sides, notes + pitch_note(layout, job.widest), out);
     std::fflush(out);
     if (!request.print) return 0;
 
+    if (printer.reach != Reach::kAsked) {
+        std::fprintf(stderr, "duopager: %s; nothing printed, the page files are kept\n",
+                     not_asked_text(printer).c_str());
+        return 1;
+    }
     const int tty = open_terminal();
-    if (tty < 0 && job.odd_pages > 0 && job.even_pages > 0) {
+    if (tty < 0 && sides.size() == 2) {
         std::fprintf(stderr, "duopager: --print: no terminal to ask on between the two sides; nothing printed\n");
         return 1;
     }
-    const int status = print_job(job, layout, tty);
+    std::fputs(warnings(layout, job.full_length, job.widest).c_str(), stderr);
+    const int status = print_sides(printer.queue, sides, turn_pile_text(job, request), tty);
     if (tty >= 0) ::close(tty);
     return status;
+}
+
+int after_run(const RunRecord& record, std::FILE* out) {
+    if (!record.done) return 0;
+    return print_run(job_of(record), request, out);
 }
 
 }  // namespace duopager::print

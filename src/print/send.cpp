@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-extern char** environ;
+#include "print/jobs.h"
 
 namespace duopager::print {
 namespace {
@@ -97,39 +95,9 @@ bool sequence_follows(int fd) {
     return more;
 }
 
-std::string describe_status(const std::string& program, int status) {
-    if (WIFEXITED(status)) return program + " ended with exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return program + " was ended by signal " + std::to_string(WTERMSIG(status));
-    return program + " ended abnormally";
-}
-
 }  // namespace
 
 int open_terminal() { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
-
-std::string run_command(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return "can't run " + words[0] + ": " + std::strerror(error);
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return "can't wait for " + words[0] + ": " + std::strerror(errno);
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
-    // posix_spawnp reports a program it cannot start as exit status 127.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        return "can't run " + words[0] + " (exit status 127: not found or not executable)";
-    return describe_status(words[0], status);
-}
 
 bool ask(int tty, const std::string& question) {
     const QuitSignals signals;
@@ -153,27 +121,34 @@ bool ask(int tty, const std::string& question) {
     return false;
 }
 
-int print_job(const Job& job, const Layout& layout, int tty) {
-    std::fputs(warnings(layout, job.full_length, job.widest).c_str(), stderr);
-    const auto send = [&](const std::string& file, bool even) {
+int print_sides(const std::string& queue, const std::vector<Side>& sides, const std::string& between,
+                int tty) {
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        const Side& side = sides[k];
+        if (k > 0) {
+            const std::string question =
+                between + "\r\nThen press Enter to print " + side.file + " (Esc stops). ";
+            if (!ask(tty, question)) {
+                std::fprintf(stderr, "duopager: stopped: %s was not printed\n", side.file.c_str());
+                return 1;
+            }
+        }
+        std::string why;
+        const int id = submit(queue, side.file, side.options, why);
+        if (id == 0) {
+            std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",
+                         side.file.c_str(), why.c_str());
+            return 1;
+        }
+        std::fprintf(stdout, "request id is %s-%d (1 file(s))\n", queue.substr(0, queue.find('/')).c_str(), id);
         std::fflush(stdout);
-        const std::string failure = run_command(lp_command(layout, file, even));
-        if (failure.empty()) return true;
-        std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",
-                     file.c_str(), failure.c_str());
-        return false;
-    };
-    if (job.odd_pages > 0 && !send(job.odd_name, false)) return 1;
-    if (job.even_pages == 0) return 0;
-    if (job.odd_pages > 0) {
-        const std::string question = turn_stack_text(job) + "\r\nThen press Enter to print " +
-                                     job.even_name + " (Esc stops). ";
-        if (!ask(tty, question)) {
-            std::fprintf(stderr, "duopager: stopped: %s was not printed\n", job.even_name.c_str());
+        if (!follow(queue, id, why, stderr)) {
+            std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",
+                         side.file.c_str(), why.c_str());
             return 1;
         }
     }
-    return send(job.even_name, true) ? 0 : 1;
+    return 0;
 }
 
 }  // namespace duopager::print
