@@ -206,13 +206,13 @@ std::string usage() {
     }
     out += "\nOther options:\n";
     add_help(out, 'b', "--batch", "run without the form (FILE needed): messages on standard error");
-    add_help(out, 0, "--print", "after the run, print both sides with lp, asking on the terminal "
+    add_help(out, 0, "--print", "after the run, print both sides, asking on the terminal "
                                 "before the even pages (with --batch too)");
     add_help(out, 0, "--printer=QUEUE", "the print queue (else PRINTER, else lp's default)");
     add_help(out, 0, "--paper=NAME", "the paper, e.g. a4 or letter (else PAPERSIZE, else "
                                      "/etc/papersize)");
-    add_help(out, 0, "--reverse-even", "print the even pages last to first, for printers that "
-                                       "stack face up");
+    add_help(out, 0, "--reverse-even", "print the even pages last to first; the pile goes back "
+                                       "as it came out");
     add_help(out, 'h', "--help", "show this help and exit");
     add_help(out, 0, "--version", "show the version and exit");
     out +=

@@ -9,9 +9,9 @@
 #                once, a line of few characters made wide by its TABs):
 #                every printed page holds exactly its file page's lines, in
 #                their rows and columns, and no more
-#   sweep        page lengths from short to the longest that fits, on A4,
-#                Letter, Legal and A5 on cups-pdf: the odd file of each
-#                printed exactly
+#   sweep        page lengths from short to too long, on A4, Letter, Legal
+#                and A5 on cups-pdf: the odd file of each printed exactly,
+#                or, too long, with as many lines a side as the warning says
 #   printers-eve, printers-ppd
 #                every paper (a4, letter, legal, a5, b5, halfletter,
 #                executive, tabloid) at 20, 66 and 100 lines a page on the
@@ -159,12 +159,12 @@ sweep)
             numbered_source $((lines * 4 + 1)) 0 0 >"$dir/SRC.TXT"
             (cd "$dir" && "$duopager" --batch --paper="$paper" --printer="$CUPS_QUEUE" \
                 --page-length="$lines" SRC.TXT >summary) || cups_fail "$name: duopager failed"
-            if grep -q "^Warning: pages of $lines lines do not fit" "$dir/summary"; then
-                echo "ok: $name does not fit, and the summary says so"
-                continue
-            fi
+            # A page that does not fit: the text filter breaks the file
+            # every FIGURE lines, as the warning says.
+            figure=$(sed -n "s/^Warning: pages of $lines lines do not fit on .* (at most \([0-9]*\) lines at .*/\1/p" "$dir/summary")
             command=$(sed -n 's/^  1\. \(lp .*\)$/\1/p' "$dir/summary")
-            (cd "$dir" && print_and_check "$command" "$lines")
+            (cd "$dir" && print_and_check "$command" "${figure:-$lines}")
+            [ -z "$figure" ] || echo "ok: $name does not fit: $figure lines a side, as the summary says"
         done
     done
     ;;
