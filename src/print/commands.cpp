@@ -13,9 +13,9 @@ namespace {
 bool plain_word(const std::string& w) {
     if (w.empty()) return false;
     for (const char c : w) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '_' || c == '-' || c == '/' || c == '=' || c == ',' ||
-                        c == '+' || c == ':' || c == '@' || c == '%';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '/' ||
+                        c == '=' || c == ',' || c == '+' || c == ':' || c == '@' || c == '%';
         if (!ok) return false;
     }
     return true;
@@ -40,7 +40,8 @@ bool request_paper(const Request& request, Paper& paper, std::string& why) {
     return false;
 }
 
-std::vector<Side> sides_of(const Job& job, const Request& request, const std::vector<Option>& options) {
+std::vector<Side> sides_of(const Job& job, const Request& request,
+                           const std::vector<Option>& options) {
     std::vector<Side> sides;
     if (job.odd_pages > 0) sides.push_back({job.odd_name, options});
     if (job.even_pages > 0) {
@@ -77,8 +78,9 @@ std::string shell_text(const std::vector<std::string>& words) {
 }
 
 std::string turn_pile_text(const Job& job, const Request& request) {
-    return stacking_text(stacking_for(job.odd_pages, job.even_pages, job.first_page, request.reverse_even),
-                         job.first_page);
+    return stacking_text(
+        stacking_for(job.odd_pages, job.even_pages, job.first_page, request.reverse_even),
+        job.first_page);
 }
 
 void write_instructions(const Job& job, const Request& request, const Layout& layout,

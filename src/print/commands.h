@@ -44,7 +44,8 @@ bool request_paper(const Request& request, Paper& paper, std::string& why);
 // The sides of `job` in the order they print (the odd file first; a file
 // with no pages left out), each with `options`; the even side also last to
 // first (outputorder=reverse) when `request` says so.
-std::vector<Side> sides_of(const Job& job, const Request& request, const std::vector<Option>& options);
+std::vector<Side> sides_of(const Job& job, const Request& request,
+                           const std::vector<Option>& options);
 
 // The lp command for one side: its argument vector, program first.
 std::vector<std::string> lp_command(const Request& request, const Side& side);

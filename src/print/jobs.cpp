@@ -32,7 +32,7 @@ struct DestFree {
 
 // A page file open for reading, closed when it goes.
 class Input {
-public:
+  public:
     explicit Input(const std::string& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~Input() {
         if (fd_ >= 0) ::close(fd_);
@@ -41,28 +41,32 @@ public:
     Input& operator=(const Input&) = delete;
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
 // The options as libcups holds them, freed when they go.
 class Options {
-public:
+  public:
     ~Options() { cupsFreeOptions(count_, options_); }
     Options() = default;
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
-    void add(const char* name, const char* value) { count_ = cupsAddOption(name, value, count_, &options_); }
+    void add(const char* name, const char* value) {
+        count_ = cupsAddOption(name, value, count_, &options_);
+    }
     bool has(const char* name) const { return cupsGetOption(name, count_, options_) != nullptr; }
     int count() const { return count_; }
     cups_option_t* get() const { return options_; }
 
-private:
+  private:
     int count_ = 0;
     cups_option_t* options_ = nullptr;
 };
 
-std::string queue_name(const std::string& queue) { return queue.substr(0, queue.find('/')); }
+std::string queue_name(const std::string& queue) {
+    return queue.substr(0, queue.find('/'));
+}
 
 std::string base_name(const std::string& file) {
     const std::size_t slash = file.find_last_of('/');
@@ -106,7 +110,8 @@ Ipp ask(ipp_op_t operation, const char* uri_attribute, const std::string& uri,
         const std::vector<const char*>& wanted, std::string& why) {
     ipp_t* request = ippNewRequest(operation);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uri_attribute, nullptr, uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(wanted.size()), nullptr, wanted.data());
     Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));  // takes `request`
@@ -119,17 +124,17 @@ Ipp ask(ipp_op_t operation, const char* uri_attribute, const std::string& uri,
 
 std::string local_uri(const char* format, const std::string& what) {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), format,
-                     what.c_str());
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     format, what.c_str());
     return uri;
 }
 
 // The job's state and its printer's; false, with `why`, when the job's
 // cannot be had (the printer's are left unknown when they cannot).
 bool look(const std::string& queue, int id, JobStatus& status, std::string& why) {
-    const Ipp job = ask(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", local_uri("/jobs/%s", std::to_string(id)),
-                        {"job-state", "job-state-reasons", "job-printer-state-message", "job-state-message"},
-                        why);
+    const Ipp job = ask(
+        IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", local_uri("/jobs/%s", std::to_string(id)),
+        {"job-state", "job-state-reasons", "job-printer-state-message", "job-state-message"}, why);
     if (!job) return false;
     status = JobStatus{};
     status.job_state = ippGetInteger(ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0);
@@ -137,11 +142,12 @@ bool look(const std::string& queue, int id, JobStatus& status, std::string& why)
     status.job_message = string_of(job.get(), "job-printer-state-message");
     if (status.job_message.empty()) status.job_message = string_of(job.get(), "job-state-message");
     std::string unused;
-    const Ipp printer = ask(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
-                            local_uri("/printers/%s", queue_name(queue)),
-                            {"printer-state", "printer-state-reasons", "printer-state-message"}, unused);
+    const Ipp printer = ask(
+        IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", local_uri("/printers/%s", queue_name(queue)),
+        {"printer-state", "printer-state-reasons", "printer-state-message"}, unused);
     if (printer) {
-        status.printer_state = ippGetInteger(ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM), 0);
+        status.printer_state =
+            ippGetInteger(ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM), 0);
         status.printer_reasons = strings_of(printer.get(), "printer-state-reasons");
         status.printer_message = string_of(printer.get(), "printer-state-message");
     }
@@ -150,12 +156,13 @@ bool look(const std::string& queue, int id, JobStatus& status, std::string& why)
 
 }  // namespace
 
-Verdict judge(const std::string& job, const std::string& queue, const JobStatus& s, std::string& why) {
+Verdict judge(const std::string& job, const std::string& queue, const JobStatus& s,
+              std::string& why) {
     const std::string said = detail(s.job_message, s.job_reasons);
     switch (s.job_state) {
         case IPP_JSTATE_COMPLETED:
-            if (std::find(s.job_reasons.begin(), s.job_reasons.end(), "job-completed-with-errors") ==
-                s.job_reasons.end())
+            if (std::find(s.job_reasons.begin(), s.job_reasons.end(),
+                          "job-completed-with-errors") == s.job_reasons.end())
                 return Verdict::kPrinted;
             why = "job " + job + " was completed with errors" + said;
             return Verdict::kFailed;
@@ -175,8 +182,8 @@ Verdict judge(const std::string& job, const std::string& queue, const JobStatus&
             break;
     }
     if (s.printer_state == IPP_PSTATE_STOPPED) {
-        why = "the printer " + queue + " is stopped" + detail(s.printer_message, s.printer_reasons) +
-              "; job " + job + " waits in its queue";
+        why = "the printer " + queue + " is stopped" +
+              detail(s.printer_message, s.printer_reasons) + "; job " + job + " waits in its queue";
         return Verdict::kFailed;
     }
     return Verdict::kWaiting;
@@ -194,8 +201,8 @@ int submit(const std::string& queue, const std::string& file, const std::vector<
         else
             job_options.add(o.name.c_str(), o.value.c_str());
     }
-    const std::unique_ptr<cups_dest_t, DestFree> dest(
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), instance.empty() ? nullptr : instance.c_str()));
+    const std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(
+        CUPS_HTTP_DEFAULT, name.c_str(), instance.empty() ? nullptr : instance.c_str()));
     for (int k = 0; dest && k < dest->num_options; ++k)
         if (!job_options.has(dest->options[k].name))
             job_options.add(dest->options[k].name, dest->options[k].value);
@@ -206,8 +213,8 @@ int submit(const std::string& queue, const std::string& file, const std::vector<
         return 0;
     }
     const std::string title = base_name(file);
-    const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), title.c_str(), job_options.count(),
-                                 job_options.get());
+    const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), title.c_str(),
+                                 job_options.count(), job_options.get());
     if (id == 0) {
         why = cupsLastErrorString();
         return 0;
@@ -254,14 +261,17 @@ bool follow(const std::string& queue, int id, std::string& why, std::FILE* progr
             const Verdict v = judge(job, queue, status, why);
             if (v != Verdict::kWaiting) return v == Verdict::kPrinted;
             if (!told && console::monotonic_ms() - start >= kQuietForMs) {
-                std::fprintf(progress, "duopager: waiting for job %s to be printed (Ctrl+C ends the wait; the job stays queued)\n",
+                std::fprintf(progress,
+                             "duopager: waiting for job %s to be printed (Ctrl+C ends the wait; "
+                             "the job stays queued)\n",
                              job.c_str());
                 told = true;
             }
-            const std::string message = !status.printer_message.empty() ? status.printer_message
-                                                                        : status.job_message;
+            const std::string message =
+                !status.printer_message.empty() ? status.printer_message : status.job_message;
             if (told && !message.empty() && message != last_message)
-                std::fprintf(progress, "duopager: %s: %s\n", queue_name(queue).c_str(), message.c_str());
+                std::fprintf(progress, "duopager: %s: %s\n", queue_name(queue).c_str(),
+                             message.c_str());
             if (told) last_message = message;
             std::fflush(progress);
         }

@@ -27,7 +27,8 @@ enum class Verdict { kWaiting, kPrinted, kFailed };
 // says: printed (completed), failed (cancelled, aborted, stopped, held, or
 // waiting on a stopped printer; `why` then names it with the print
 // system's reasons), or not done yet.
-Verdict judge(const std::string& job, const std::string& queue, const JobStatus& status, std::string& why);
+Verdict judge(const std::string& job, const std::string& queue, const JobStatus& status,
+              std::string& why);
 
 // Sends `file` to `queue` ("Q" or "Q/instance") as one job titled with the
 // file's name: `options`, and the queue's own defaults for the options they

@@ -8,10 +8,14 @@ namespace duopager::print {
 namespace {
 
 // `x` rounded up to hundredths, so that an lpi of 6.65 stays 6.65.
-double up_to_hundredths(double x) { return std::ceil(x * 100 - 1e-6) / 100; }
+double up_to_hundredths(double x) {
+    return std::ceil(x * 100 - 1e-6) / 100;
+}
 
 // `x` points rounded up to a whole point; a hair over is not a point more.
-int whole_points_up(double x) { return static_cast<int>(std::ceil(x - 1e-6)); }
+int whole_points_up(double x) {
+    return static_cast<int>(std::ceil(x - 1e-6));
+}
 
 // The sum of the top and bottom margins that puts the page's line count in
 // the middle of the range of heights that give it at `lpi`.
@@ -53,7 +57,8 @@ Layout layout_for(std::int64_t full_length, std::uint64_t widest, const Sheet& s
     l.label = sheet.label;
     const std::int64_t lines = std::max<std::int64_t>(1, full_length);
     const Margins least = least_margins(sheet);
-    const int top_least = static_cast<int>(least.top), bottom_least = static_cast<int>(least.bottom);
+    const int top_least = static_cast<int>(least.top),
+              bottom_least = static_cast<int>(least.bottom);
     const double height = sheet.height;
 
     // Six lines per inch where the margins stay printable; closer lines

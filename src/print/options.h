@@ -31,9 +31,9 @@ struct Margins {
 
 // The sheet that a layout is made for.
 struct Sheet {
-    std::string media;    // the media option's value: the printer's own name for the paper
-    std::string label;    // the paper's name for the user: "A4", "Letter", "B5", ...
-    double width = 0;     // points, as the printer (or else the paper library) gives them
+    std::string media;  // the media option's value: the printer's own name for the paper
+    std::string label;  // the paper's name for the user: "A4", "Letter", "B5", ...
+    double width = 0;   // points, as the printer (or else the paper library) gives them
     double height = 0;
     Margins unprintable;  // the border the printer cannot print on (0: not known)
 };
@@ -44,12 +44,12 @@ struct Area {
 };
 
 inline constexpr double kPointsPerInch = 72;
-inline constexpr int kBaseLpi = 6;         // the text filter's own line spacing
-inline constexpr int kMinMargin = 18;      // points: top and bottom, however little the printer needs
-inline constexpr int kCloseMargin = 36;    // top and bottom when lines are set closer than 6 lpi,
-                                           // and the most a short page leaves above it
-inline constexpr int kSideMargin = 18;     // left and right, however little the printer needs
-inline constexpr double kMaxLpi = 12;      // closer lines are not readable
+inline constexpr int kBaseLpi = 6;       // the text filter's own line spacing
+inline constexpr int kMinMargin = 18;    // points: top and bottom, however little the printer needs
+inline constexpr int kCloseMargin = 36;  // top and bottom when lines are set closer than 6 lpi,
+                                         // and the most a short page leaves above it
+inline constexpr int kSideMargin = 18;   // left and right, however little the printer needs
+inline constexpr double kMaxLpi = 12;    // closer lines are not readable
 inline constexpr double kPitches[] = {10, 12, 15, 17, 20};  // characters per inch, in order
 
 struct Layout {

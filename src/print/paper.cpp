@@ -19,7 +19,7 @@ struct Library {
 // library reads it (which would take the empty name for a paper's), and
 // put back as it was.
 class EmptyPaperSizeAside {
-public:
+  public:
     EmptyPaperSizeAside() {
         const char* value = std::getenv("PAPERSIZE");
         aside_ = value != nullptr && *value == '\0';
@@ -31,11 +31,13 @@ public:
     EmptyPaperSizeAside(const EmptyPaperSizeAside&) = delete;
     EmptyPaperSizeAside& operator=(const EmptyPaperSizeAside&) = delete;
 
-private:
+  private:
     bool aside_;
 };
 
-Paper paper_of(const struct paper* p) { return {papername(p), paperpswidth(p), paperpsheight(p)}; }
+Paper paper_of(const struct paper* p) {
+    return {papername(p), paperpswidth(p), paperpsheight(p)};
+}
 
 bool look_up(const char* name, Paper& paper) {
     const struct paper* p = paperinfo(name);
@@ -66,7 +68,8 @@ bool system_paper(Paper& paper) {
 std::vector<Paper> known_papers() {
     const Library library;
     std::vector<Paper> papers;
-    for (const struct paper* p = paperfirst(); p != nullptr; p = papernext(p)) papers.push_back(paper_of(p));
+    for (const struct paper* p = paperfirst(); p != nullptr; p = papernext(p))
+        papers.push_back(paper_of(p));
     return papers;
 }
 

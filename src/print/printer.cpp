@@ -105,7 +105,9 @@ Printer ask_printer(const std::string& queue, const Paper& paper) {
     if (!dest) {
         p.why = server_missing();
         if (p.queue.empty()) p.queue = named_by_environment();
-        p.reach = !p.why.empty() ? Reach::kNoServer : p.queue.empty() ? Reach::kNoDefault : Reach::kNoQueue;
+        p.reach = !p.why.empty()    ? Reach::kNoServer
+                  : p.queue.empty() ? Reach::kNoDefault
+                                    : Reach::kNoQueue;
         return p;
     }
     p.queue = dest->name;

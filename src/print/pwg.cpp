@@ -20,14 +20,17 @@ PwgSize size_of(const pwg_media_t* m) {
 
 }  // namespace
 
-double points_of(int hundredths_mm) { return hundredths_mm * kPointsPerInch / kHundredthsMmPerInch; }
+double points_of(int hundredths_mm) {
+    return hundredths_mm * kPointsPerInch / kHundredthsMmPerInch;
+}
 
 int hundredths_mm_of(double points) {
     return static_cast<int>(std::lround(points * kHundredthsMmPerInch / kPointsPerInch));
 }
 
 PwgSize pwg_size_of(double width_points, double height_points) {
-    return size_of(pwgMediaForSize(hundredths_mm_of(width_points), hundredths_mm_of(height_points)));
+    return size_of(
+        pwgMediaForSize(hundredths_mm_of(width_points), hundredths_mm_of(height_points)));
 }
 
 PwgSize pwg_size_named(const std::string& name) {
@@ -51,7 +54,8 @@ std::string paper_label(const std::string& paper_name) {
 std::string paper_media(const Paper& paper) {
     const PwgSize size = pwg_size_of(paper.width, paper.height);
     const pwg_media_t* m = pwgMediaForPWG(size.name.c_str());
-    if (m != nullptr && m->ppd != nullptr && ::strcasecmp(m->ppd, paper.name.c_str()) == 0) return m->ppd;
+    if (m != nullptr && m->ppd != nullptr && ::strcasecmp(m->ppd, paper.name.c_str()) == 0)
+        return m->ppd;
     return size.name;
 }
 

@@ -47,16 +47,17 @@ int print_run(const Job& job, const Request& request, std::FILE* out) {
             std::fprintf(stderr, "duopager: %s\n", lacks.c_str());
             return 1;
         }
-        std::fprintf(out, "\nNo print commands: %s; name another with --paper=NAME or --printer=QUEUE.\n",
-                     lacks.c_str());
+        std::fprintf(
+            out, "\nNo print commands: %s; name another with --paper=NAME or --printer=QUEUE.\n",
+            lacks.c_str());
         std::fflush(out);
         return 0;
     }
     if (printer.reach == Reach::kAsked)
         sheet = printer.sheet;
     else
-        notes = "Note: the printer could not be asked: " + not_asked_text(printer) + ". The commands are for " +
-                sheet.label + " as the paper library gives it.\n";
+        notes = "Note: the printer could not be asked: " + not_asked_text(printer) +
+                ". The commands are for " + sheet.label + " as the paper library gives it.\n";
 
     // One layout for the commands that the summary shows and those --print sends.
     const Layout layout = layout_for(job.full_length, job.widest, sheet);
@@ -72,7 +73,9 @@ int print_run(const Job& job, const Request& request, std::FILE* out) {
     }
     const int tty = open_terminal();
     if (tty < 0 && sides.size() == 2) {
-        std::fprintf(stderr, "duopager: --print: no terminal to ask on between the two sides; nothing printed\n");
+        std::fprintf(
+            stderr,
+            "duopager: --print: no terminal to ask on between the two sides; nothing printed\n");
         return 1;
     }
     std::fputs(warnings(layout, job.full_length, job.widest).c_str(), stderr);

@@ -21,12 +21,14 @@ constexpr char kCtrlD = 0x04;
 constexpr int kSequenceWaitMs = 30;  // bytes after Esc within this time are one key
 
 volatile std::sig_atomic_t signalled = 0;
-void on_signal(int) { signalled = 1; }
+void on_signal(int) {
+    signalled = 1;
+}
 
 // The quit signals, caught while the terminal is in its key-by-key mode so
 // that the mode is put back; old actions restored when it goes.
 class QuitSignals {
-public:
+  public:
     QuitSignals() {
         struct sigaction sa {};
         sa.sa_handler = on_signal;  // no SA_RESTART: a waiting read() returns
@@ -39,7 +41,7 @@ public:
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
-private:
+  private:
     static constexpr int kCount = 4;
     static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     struct sigaction old_[kCount];
@@ -47,7 +49,7 @@ private:
 
 // The terminal read key by key, without echo; its modes put back when it goes.
 class KeyMode {
-public:
+  public:
     explicit KeyMode(int fd) : fd_(fd) {
         ok_ = tcgetattr(fd_, &saved_) == 0;
         if (!ok_) return;
@@ -64,7 +66,7 @@ public:
     KeyMode(const KeyMode&) = delete;
     KeyMode& operator=(const KeyMode&) = delete;
 
-private:
+  private:
     int fd_;
     bool ok_ = false;
     struct termios saved_;
@@ -97,7 +99,9 @@ bool sequence_follows(int fd) {
 
 }  // namespace
 
-int open_terminal() { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
+int open_terminal() {
+    return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
 
 bool ask(int tty, const std::string& question) {
     const QuitSignals signals;
@@ -121,8 +125,8 @@ bool ask(int tty, const std::string& question) {
     return false;
 }
 
-int print_sides(const std::string& queue, const std::vector<Side>& sides, const std::string& between,
-                int tty) {
+int print_sides(const std::string& queue, const std::vector<Side>& sides,
+                const std::string& between, int tty) {
     for (std::size_t k = 0; k < sides.size(); ++k) {
         const Side& side = sides[k];
         if (k > 0) {
@@ -140,7 +144,8 @@ int print_sides(const std::string& queue, const std::vector<Side>& sides, const 
                          side.file.c_str(), why.c_str());
             return 1;
         }
-        std::fprintf(stdout, "request id is %s-%d (1 file(s))\n", queue.substr(0, queue.find('/')).c_str(), id);
+        std::fprintf(stdout, "request id is %s-%d (1 file(s))\n",
+                     queue.substr(0, queue.find('/')).c_str(), id);
         std::fflush(stdout);
         if (!follow(queue, id, why, stderr)) {
             std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",

@@ -24,7 +24,7 @@ bool ask(int tty, const std::string& question);
 // with the pile) is asked on `tty`.  Returns the exit status: 0 when every
 // side is printed, 1 when one could not be sent or printed, or the user
 // stopped (the page files stay as they are).
-int print_sides(const std::string& queue, const std::vector<Side>& sides, const std::string& between,
-                int tty);
+int print_sides(const std::string& queue, const std::vector<Side>& sides,
+                const std::string& between, int tty);
 
 }  // namespace duopager::print

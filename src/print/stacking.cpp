@@ -19,11 +19,13 @@ std::string stacking_text(const Stacking& s, std::int64_t first_page) {
     std::string text;
     const std::string order = " (the even pages print last to first)";
     if (s.set_aside_top) {
-        text = "Take the printed pile; the sheet on top of the pile, printed last: put it aside, it "
-               "has no back (the odd file has one page more). ";
-        text += s.turn_over ? "Turn the rest over and put it back in the tray."
-                            : "Put the rest back in the tray as it came out, without turning it over" +
-                                  order + ".";
+        text =
+            "Take the printed pile; the sheet on top of the pile, printed last: put it aside, it "
+            "has no back (the odd file has one page more). ";
+        text += s.turn_over
+                    ? "Turn the rest over and put it back in the tray."
+                    : "Put the rest back in the tray as it came out, without turning it over" +
+                          order + ".";
     } else {
         text = s.turn_over ? "Take the printed pile, turn it over and put it back in the tray."
                            : "Take the printed pile and put it back in the tray as it came out, "

@@ -22,7 +22,8 @@ std::string instructions(const Job& job, const Request& request, const std::stri
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
     const Layout layout = layout_for(job.full_length, job.widest, paper_sheet(kA4Paper));
-    write_instructions(job, request, layout, sides_of(job, request, layout_options(layout)), notes, out);
+    write_instructions(job, request, layout, sides_of(job, request, layout_options(layout)), notes,
+                       out);
     std::fclose(out);
     std::string s(text, size);
     std::free(text);
@@ -31,7 +32,7 @@ std::string instructions(const Job& job, const Request& request, const std::stri
 
 // An environment variable set for one test and put back after it.
 class Variable {
-public:
+  public:
     Variable(const char* name, const char* value) : name_(name) {
         const char* old = std::getenv(name);
         had_ = old != nullptr;
@@ -47,7 +48,7 @@ public:
     Variable(const Variable&) = delete;
     Variable& operator=(const Variable&) = delete;
 
-private:
+  private:
     const char* name_;
     bool had_;
     std::string old_;
@@ -72,7 +73,8 @@ TEST(PrintCommands, LpWords) {
     const Job job{"R.odd", "R.evn", 2, 2, 1, 66, 10};
     const std::vector<Option> options = layout_options(layout_for(66, 10, paper_sheet(kA4Paper)));
     const std::string words =
-        " -o document-format=text/plain -o media=A4 -o page-top=22 -o page-bottom=22 -o page-left=18"
+        " -o document-format=text/plain -o media=A4 -o page-top=22 -o page-bottom=22 -o "
+        "page-left=18"
         " -o page-right=18 -o lpi=6 -o cpi=10 ";
     Request request;
     std::vector<Side> sides = sides_of(job, request, options);
@@ -99,10 +101,11 @@ TEST(PrintCommands, Sections) {
                           0),
               0u)
         << three;
-    EXPECT_NE(three.find(" R.odd\n  2. Take the printed pile; the sheet on top of the pile, printed "
-                         "last: put it aside, it has no back (the odd file has one page more). Turn "
-                         "the rest over and put it back in the tray.\n  3. lp "),
-              std::string::npos)
+    EXPECT_NE(
+        three.find(" R.odd\n  2. Take the printed pile; the sheet on top of the pile, printed "
+                   "last: put it aside, it has no back (the odd file has one page more). Turn "
+                   "the rest over and put it back in the tray.\n  3. lp "),
+        std::string::npos)
         << three;
     EXPECT_EQ(three.substr(three.size() - 7), " R.evn\n");
     EXPECT_NE(instructions(Job{"R.odd", "R.evn", 2, 2, 1, 66, 10}, reverse)
@@ -111,17 +114,22 @@ TEST(PrintCommands, Sections) {
               std::string::npos);
 
     // An empty even file: one side, and it says so; notes come after the heading.
-    const std::string one = instructions(Job{"R.odd", "R.evn", 1, 0, 1, 66, 10}, forward, "Note: n.\n");
+    const std::string one =
+        instructions(Job{"R.odd", "R.evn", 1, 0, 1, 66, 10}, forward, "Note: n.\n");
     EXPECT_EQ(one.find("both sides"), std::string::npos) << one;
-    EXPECT_EQ(one.rfind("\nTo print on one side (A4, 66 lines a side, 77 columns):\nNote: n.\n  1. lp ", 0),
-              0u)
+    EXPECT_EQ(
+        one.rfind("\nTo print on one side (A4, 66 lines a side, 77 columns):\nNote: n.\n  1. lp ",
+                  0),
+        0u)
         << one;
-    EXPECT_NE(one.find(" R.odd\n  The even file is empty: nothing prints on the backs.\n"), std::string::npos);
+    EXPECT_NE(one.find(" R.odd\n  The even file is empty: nothing prints on the backs.\n"),
+              std::string::npos);
     // Only an even page (the first page is 2): one side, no stack to turn.
     const std::string even = instructions(Job{"R.odd", "R.evn", 0, 1, 2, 66, 10}, forward);
     EXPECT_NE(even.find("To print on one side"), std::string::npos) << even;
     EXPECT_EQ(even.find("2. "), std::string::npos) << even;
-    EXPECT_EQ(instructions(Job{"R.odd", "R.evn", 0, 0, 1, 66, 10}, forward), "");  // an empty source
+    EXPECT_EQ(instructions(Job{"R.odd", "R.evn", 0, 0, 1, 66, 10}, forward),
+              "");  // an empty source
 }
 
 TEST(PrintCommands, PaperLibrary) {

@@ -46,10 +46,10 @@ TEST(PrintOptions, MeasuredRows) {
         double lpi;
         double cpi;
     } rows[] = {
-        {66, 74, kA4, 22, 22, 6, 10},         {66, 74, kA4Exact, 22, 22, 6, 10},
-        {66, 74, kLetter, 36, 36, 6.65, 10},  {60, 74, kA4, 36, 80, 6, 10},
-        {60, 74, kA4Exact, 36, 80, 6, 10},    {60, 74, kLetter, 33, 33, 6, 10},
-        {66, 110, kA4, 22, 22, 6, 15},        {66, 110, kLetter, 36, 36, 6.65, 15},
+        {66, 74, kA4, 22, 22, 6, 10},        {66, 74, kA4Exact, 22, 22, 6, 10},
+        {66, 74, kLetter, 36, 36, 6.65, 10}, {60, 74, kA4, 36, 80, 6, 10},
+        {60, 74, kA4Exact, 36, 80, 6, 10},   {60, 74, kLetter, 33, 33, 6, 10},
+        {66, 110, kA4, 22, 22, 6, 15},       {66, 110, kLetter, 36, 36, 6.65, 15},
     };
     for (const auto& r : rows) {
         const Layout l = layout_for(r.lines, r.widest, r.sheet);
@@ -61,10 +61,11 @@ TEST(PrintOptions, MeasuredRows) {
         EXPECT_EQ(l.lines, r.lines) << name;
         EXPECT_FALSE(l.too_long || l.too_wide || l.cut_lines) << name;
     }
-    EXPECT_EQ(option_words(layout_options(layout_for(66, 110, kLetter))),
-              (std::vector<std::string>{"-o", "document-format=text/plain", "-o", "media=Letter", "-o",
-                                        "page-top=36", "-o", "page-bottom=36", "-o", "page-left=18",
-                                        "-o", "page-right=18", "-o", "lpi=6.65", "-o", "cpi=15"}));
+    EXPECT_EQ(
+        option_words(layout_options(layout_for(66, 110, kLetter))),
+        (std::vector<std::string>{"-o", "document-format=text/plain", "-o", "media=Letter", "-o",
+                                  "page-top=36", "-o", "page-bottom=36", "-o", "page-left=18", "-o",
+                                  "page-right=18", "-o", "lpi=6.65", "-o", "cpi=15"}));
 }
 
 // A4 at 66 lines on the PPD printer's 36 points, and the IPP printer's 12.7
@@ -79,7 +80,7 @@ TEST(PrintOptions, PrinterBorderRows) {
     EXPECT_EQ(eve.bottom, 36);
     EXPECT_EQ(eve.left, 18);
     const Layout heavy = layout_for(40, 74, sheet("A4", 595.28, 841.89, kTopHeavy));
-    EXPECT_EQ(heavy.top, 51);   // the printer's 50.2 points, rounded up
+    EXPECT_EQ(heavy.top, 51);  // the printer's 50.2 points, rounded up
     EXPECT_EQ(heavy.left, 26);
     EXPECT_EQ(heavy.right, 18);
     EXPECT_EQ(printable_area(sheet("A4", 595.28, 841.89, kPpdBorder)).height, 841.89 - 72);
@@ -103,8 +104,8 @@ TEST(PrintOptions, LineCountInTheMiddleOfItsRange) {
             const Margins least = least_margins(s);
             for (std::int64_t n = 1; n <= 200; ++n) {
                 const Layout l = layout_for(n, 0, s);
-                const std::string name = s.label + " " + std::to_string(n) + " top border " +
-                                         std::to_string(border.top);
+                const std::string name =
+                    s.label + " " + std::to_string(n) + " top border " + std::to_string(border.top);
                 EXPECT_GE(l.top, std::max<double>(kMinMargin, border.top)) << name;
                 EXPECT_GE(l.bottom, std::max<double>(kMinMargin, border.bottom)) << name;
                 EXPECT_LE(l.top, std::max<double>(kCloseMargin, least.top)) << name;
@@ -114,7 +115,8 @@ TEST(PrintOptions, LineCountInTheMiddleOfItsRange) {
                 if (l.too_long) {
                     EXPECT_DOUBLE_EQ(l.lpi, kMaxLpi) << name;
                     EXPECT_LT(l.lines, n) << name;
-                    EXPECT_NE(warnings(l, n, 0).find("(at most " + std::to_string(l.lines) + " lines at 12 "),
+                    EXPECT_NE(warnings(l, n, 0).find("(at most " + std::to_string(l.lines) +
+                                                     " lines at 12 "),
                               std::string::npos)
                         << name;
                     continue;
@@ -133,9 +135,10 @@ TEST(PrintOptions, LineCountInTheMiddleOfItsRange) {
     EXPECT_TRUE(layout_for(300, 0, kA4).too_long);
     EXPECT_EQ(layout_for(0, 0, kA4).lines, 1);  // negative header and footer counts
     // The figure that CUPS printed for A5 at 100 lines.
-    EXPECT_EQ(warnings(layout_for(100, 0, kA5), 100, 0),
-              "Warning: pages of 100 lines do not fit on A5 (at most 93 lines at 12 lines per inch): "
-              "each page runs over onto the next sheet side.\n");
+    EXPECT_EQ(
+        warnings(layout_for(100, 0, kA5), 100, 0),
+        "Warning: pages of 100 lines do not fit on A5 (at most 93 lines at 12 lines per inch): "
+        "each page runs over onto the next sheet side.\n");
 }
 
 // The narrowest pitch that holds the widest line with half a column to
@@ -155,7 +158,8 @@ TEST(PrintOptions, PitchForTheWidestLine) {
                     EXPECT_TRUE(l.cut_lines) << name;
                     EXPECT_DOUBLE_EQ(l.cpi, kPitches[std::size(kPitches) - 1]) << name;
                     EXPECT_LT(static_cast<std::uint64_t>(l.columns), w + 1) << name;
-                    EXPECT_NE(warnings(l, 66, w).find("(at most " + std::to_string(l.columns) + " at 20 "),
+                    EXPECT_NE(warnings(l, 66, w).find("(at most " + std::to_string(l.columns) +
+                                                      " at 20 "),
                               std::string::npos)
                         << name;
                     EXPECT_EQ(layout_options(l).back(), (Option{"wrap", "false"})) << name;
@@ -163,7 +167,8 @@ TEST(PrintOptions, PitchForTheWidestLine) {
                     continue;
                 }
                 EXPECT_GE(static_cast<std::uint64_t>(l.columns), w) << name;
-                EXPECT_GE(columns_for(s.width - 1, l.left, l.right, l.cpi), static_cast<int>(w)) << name;
+                EXPECT_GE(columns_for(s.width - 1, l.left, l.right, l.cpi), static_cast<int>(w))
+                    << name;
                 for (const double cpi : kPitches) {
                     if (cpi >= l.cpi) break;
                     EXPECT_LT((s.width - l.left - l.right) / 72 * cpi, w + 0.5) << name;

@@ -16,8 +16,8 @@ TEST(PrintPwg, PaperNames) {
     const struct {
         const char* paper;
         const char* pwg;
-        int width, length;    // hundredths of mm
-        const char* media;    // the media value with no printer asked
+        int width, length;  // hundredths of mm
+        const char* media;  // the media value with no printer asked
         const char* label;
     } rows[] = {
         {"a4", "iso_a4_210x297mm", 21000, 29700, "A4", "A4"},
@@ -62,7 +62,8 @@ TEST(PrintPwg, MediaLabels) {
     EXPECT_EQ(media_label(pwg_size_named("na_invoice_5.5x8.5in"), papers), "Halfletter");
     EXPECT_EQ(media_label(pwg_size_named("iso_b5_176x250mm"), papers), "B5");
     EXPECT_EQ(media_label(pwg_size_named("jis_b5_182x257mm"), papers), "jis_b5_182x257mm");
-    EXPECT_EQ(media_label(pwg_size_named("custom_100x150mm_100x150mm"), papers), "custom_100x150mm_100x150mm");
+    EXPECT_EQ(media_label(pwg_size_named("custom_100x150mm_100x150mm"), papers),
+              "custom_100x150mm_100x150mm");
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ void print_page(Run& run, const Printer& p, int page) {
 // Pages `first` to `last` printed on both sides by `stacking`'s steps, the
 // even side last to first when `reverse`; "" when every sheet came out
 // right, else what went wrong.
-std::string simulate(const Printer& p, int first, int last, bool reverse, const Stacking& stacking) {
+std::string simulate(const Printer& p, int first, int last, bool reverse,
+                     const Stacking& stacking) {
     std::vector<int> odd, even;
     for (int n = first; n <= last; ++n) (n % 2 != 0 ? odd : even).push_back(n);
     Run run;
@@ -89,30 +90,34 @@ std::string simulate(const Printer& p, int first, int last, bool reverse, const 
             const int a = std::min(s.face[0], s.face[1]), b = std::max(s.face[0], s.face[1]);
             ++seen[a];
             ++seen[b];
-            const bool pair = a % 2 != 0 && (b == a + 1 || (b == 0 && a == last));
-            const bool lone = a == 0 && b == first && first % 2 == 0;
-            const bool lone_last = a == 0 && b % 2 != 0 && b == last;
-            if (!pair && !lone && !lone_last)
-                return "a sheet with pages " + std::to_string(s.face[0]) + " and " + std::to_string(s.face[1]);
+            const bool pair = a % 2 != 0 && b == a + 1;
+            const bool even_first = a == 0 && b == first && first % 2 == 0;
+            const bool odd_last = a == 0 && b == last && last % 2 != 0;
+            if (!pair && !even_first && !odd_last)
+                return "a sheet with pages " + std::to_string(s.face[0]) + " and " +
+                       std::to_string(s.face[1]);
         }
     }
     for (int n = first; n <= last; ++n)
-        if (seen[n] != 1) return "page " + std::to_string(n) + " printed " + std::to_string(seen[n]) + " times";
+        if (seen[n] != 1)
+            return "page " + std::to_string(n) + " printed " + std::to_string(seen[n]) + " times";
     return "";
 }
 
 TEST(PrintStacking, EveryCaseOnASimulatedPile) {
     for (const bool reverse : {false, true}) {
         for (const bool prints_up : {false, true}) {
-            const Printer p{prints_up, reverse};  // reverse order is for printers that turn sheets over
+            const Printer p{prints_up,
+                            reverse};  // reverse order is for printers that turn sheets over
             for (int first = 1; first <= 4; ++first) {
                 for (int last = first; last <= first + 9; ++last) {
                     int odd = 0, even = 0;
                     for (int n = first; n <= last; ++n) ++(n % 2 != 0 ? odd : even);
                     if (odd == 0 || even == 0) continue;  // one side: nothing to turn
                     const Stacking s = stacking_for(odd, even, first, reverse);
-                    const std::string name = "pages " + std::to_string(first) + "-" + std::to_string(last) +
-                                             (reverse ? " reversed" : "") + (prints_up ? ", up" : ", down");
+                    const std::string name = "pages " + std::to_string(first) + "-" +
+                                             std::to_string(last) + (reverse ? " reversed" : "") +
+                                             (prints_up ? ", up" : ", down");
                     EXPECT_EQ(simulate(p, first, last, reverse, s), "") << name;
                     EXPECT_EQ(s.turn_over, !reverse) << name;
                     EXPECT_EQ(s.set_aside_top, odd > even - (first % 2 == 0 ? 1 : 0)) << name;
@@ -134,18 +139,23 @@ TEST(PrintStacking, TurningAReversedPileIsWrong) {
 TEST(PrintStacking, Sentences) {
     EXPECT_EQ(stacking_text(stacking_for(2, 2, 1, false), 1),
               "Take the printed pile, turn it over and put it back in the tray.");
-    EXPECT_EQ(stacking_text(stacking_for(3, 2, 1, false), 1),
-              "Take the printed pile; the sheet on top of the pile, printed last: put it aside, it has "
-              "no back (the odd file has one page more). Turn the rest over and put it back in the tray.");
-    EXPECT_EQ(stacking_text(stacking_for(3, 2, 1, true), 1),
-              "Take the printed pile; the sheet on top of the pile, printed last: put it aside, it has "
-              "no back (the odd file has one page more). Put the rest back in the tray as it came out, "
-              "without turning it over (the even pages print last to first).");
-    EXPECT_EQ(stacking_text(stacking_for(1, 2, 2, false), 2),
-              "Take the printed pile, turn it over and put it back in the tray. The first page (2) is "
-              "even, the back of a sheet with no front: put one blank sheet in the tray so that it is "
-              "taken before the pile.");
-    EXPECT_NE(stacking_text(stacking_for(1, 2, 2, true), 2).find("taken after the pile."), std::string::npos);
+    EXPECT_EQ(
+        stacking_text(stacking_for(3, 2, 1, false), 1),
+        "Take the printed pile; the sheet on top of the pile, printed last: put it aside, it has "
+        "no back (the odd file has one page more). Turn the rest over and put it back in the "
+        "tray.");
+    EXPECT_EQ(
+        stacking_text(stacking_for(3, 2, 1, true), 1),
+        "Take the printed pile; the sheet on top of the pile, printed last: put it aside, it has "
+        "no back (the odd file has one page more). Put the rest back in the tray as it came out, "
+        "without turning it over (the even pages print last to first).");
+    EXPECT_EQ(
+        stacking_text(stacking_for(1, 2, 2, false), 2),
+        "Take the printed pile, turn it over and put it back in the tray. The first page (2) is "
+        "even, the back of a sheet with no front: put one blank sheet in the tray so that it is "
+        "taken before the pile.");
+    EXPECT_NE(stacking_text(stacking_for(1, 2, 2, true), 2).find("taken after the pile."),
+              std::string::npos);
 }
 
 }  // namespace
