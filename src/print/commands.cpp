@@ -83,13 +83,16 @@ std::string turn_pile_text(const Job& job, const Request& request) {
         job.first_page);
 }
 
-void write_instructions(const Job& job, const Request& request, const Layout& layout,
+std::string layout_summary(const Layout& layout) {
+    return layout.label + ", " + std::to_string(layout.lines) + " lines a side, " +
+           std::to_string(layout.columns) + " columns";
+}
+
+void write_instructions(const Job& job, const Request& request, const std::string& what,
                         const std::vector<Side>& sides, const std::string& notes, std::FILE* out) {
     if (sides.empty()) return;
-    std::fprintf(out, "\nTo print on %s (%s, %d lines a side, %d columns):\n",
-                 sides.size() == 2 ? "both sides" : "one side", layout.label.c_str(), layout.lines,
-                 layout.columns);
-    std::fputs(warnings(layout, job.full_length, job.widest).c_str(), out);
+    std::fprintf(out, "\nTo print on %s (%s):\n", sides.size() == 2 ? "both sides" : "one side",
+                 what.c_str());
     std::fputs(notes.c_str(), out);
     int step = 1;
     std::fprintf(out, "  %d. %s\n", step++, shell_text(lp_command(request, sides[0])).c_str());

@@ -56,10 +56,13 @@ std::string shell_text(const std::vector<std::string>& words);
 // What to do with the printed pile before the even side, as sentences.
 std::string turn_pile_text(const Job& job, const Request& request);
 
-// The print section of the summary for `sides` of `job`, laid out as
-// `layout`: the heading, warnings, `notes` (whole lines, "" for none), the
-// commands in order and what to do between them.
-void write_instructions(const Job& job, const Request& request, const Layout& layout,
+// "A4, 66 lines a side, 77 columns": what `layout` gives, for the heading.
+std::string layout_summary(const Layout& layout);
+
+// The print section of the summary for `sides` of `job`: the heading with
+// `what` (layout_summary()), `notes` (whole lines: warnings and notes; ""
+// for none), the commands in order and what to do between them.
+void write_instructions(const Job& job, const Request& request, const std::string& what,
                         const std::vector<Side>& sides, const std::string& notes, std::FILE* out);
 
 }  // namespace duopager::print

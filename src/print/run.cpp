@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "job.h"
-#include "print/printer.h"
 #include "print/pwg.h"
 #include "print/send.h"
 
@@ -26,6 +25,39 @@ Job job_of(const RunRecord& record) {
     return job;
 }
 
+Target aim(const Request& request, const Paper& paper) {
+    Target t;
+    t.printer = ask_printer(request.printer, paper);
+    t.sheet = paper_sheet(paper);
+    if (t.printer.reach == Reach::kAsked) {
+        if (t.printer.has_paper) t.sheet = t.printer.sheet;
+        return t;
+    }
+    t.note = "Note: the printer could not be asked: " + not_asked_text(t.printer) +
+             ". The commands are for " + t.sheet.label + " as the paper library gives it.\n";
+    return t;
+}
+
+int print_sides_on(const Target& target, const Job& job, const Request& request,
+                   const std::vector<Side>& sides, const std::string& warnings) {
+    if (target.printer.reach != Reach::kAsked) {
+        std::fprintf(stderr, "duopager: %s; nothing printed, the page files are kept\n",
+                     not_asked_text(target.printer).c_str());
+        return 1;
+    }
+    const int tty = open_terminal();
+    if (tty < 0 && sides.size() == 2) {
+        std::fprintf(
+            stderr,
+            "duopager: --print: no terminal to ask on between the two sides; nothing printed\n");
+        return 1;
+    }
+    std::fputs(warnings.c_str(), stderr);
+    const int status = print_sides(target.printer.queue, sides, turn_pile_text(job, request), tty);
+    if (tty >= 0) ::close(tty);
+    return status;
+}
+
 int print_run(const Job& job, const Request& request, std::FILE* out) {
     Paper paper;
     std::string why;
@@ -36,13 +68,9 @@ int print_run(const Job& job, const Request& request, std::FILE* out) {
     }
     if (job.odd_pages == 0 && job.even_pages == 0) return 0;  // an empty source: nothing to print
 
-    // The layout is made for the printer's own sheet where it can be asked,
-    // else for the paper as the paper library gives it.
-    const Printer printer = ask_printer(request.printer, paper);
-    Sheet sheet = paper_sheet(paper);
-    std::string notes;
-    if (printer.reach == Reach::kAsked && !printer.has_paper) {
-        const std::string lacks = lacks_paper_text(printer, sheet.label);
+    const Target target = aim(request, paper);
+    if (target.printer.reach == Reach::kAsked && !target.printer.has_paper) {
+        const std::string lacks = lacks_paper_text(target.printer, target.sheet.label);
         if (request.print) {
             std::fprintf(stderr, "duopager: %s\n", lacks.c_str());
             return 1;
@@ -53,35 +81,16 @@ int print_run(const Job& job, const Request& request, std::FILE* out) {
         std::fflush(out);
         return 0;
     }
-    if (printer.reach == Reach::kAsked)
-        sheet = printer.sheet;
-    else
-        notes = "Note: the printer could not be asked: " + not_asked_text(printer) +
-                ". The commands are for " + sheet.label + " as the paper library gives it.\n";
 
     // One layout for the commands that the summary shows and those --print sends.
-    const Layout layout = layout_for(job.full_length, job.widest, sheet);
+    const Layout layout = layout_for(job.full_length, job.widest, target.sheet);
     const std::vector<Side> sides = sides_of(job, request, layout_options(layout));
-    write_instructions(job, request, layout, sides, notes + pitch_note(layout, job.widest), out);
+    const std::string warned = warnings(layout, job.full_length, job.widest);
+    write_instructions(job, request, layout_summary(layout), sides,
+                       warned + target.note + pitch_note(layout, job.widest), out);
     std::fflush(out);
     if (!request.print) return 0;
-
-    if (printer.reach != Reach::kAsked) {
-        std::fprintf(stderr, "duopager: %s; nothing printed, the page files are kept\n",
-                     not_asked_text(printer).c_str());
-        return 1;
-    }
-    const int tty = open_terminal();
-    if (tty < 0 && sides.size() == 2) {
-        std::fprintf(
-            stderr,
-            "duopager: --print: no terminal to ask on between the two sides; nothing printed\n");
-        return 1;
-    }
-    std::fputs(warnings(layout, job.full_length, job.widest).c_str(), stderr);
-    const int status = print_sides(printer.queue, sides, turn_pile_text(job, request), tty);
-    if (tty >= 0) ::close(tty);
-    return status;
+    return print_sides_on(target, job, request, sides, warned);
 }
 
 int after_run(const RunRecord& record, std::FILE* out) {

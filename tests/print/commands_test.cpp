@@ -22,8 +22,8 @@ std::string instructions(const Job& job, const Request& request, const std::stri
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
     const Layout layout = layout_for(job.full_length, job.widest, paper_sheet(kA4Paper));
-    write_instructions(job, request, layout, sides_of(job, request, layout_options(layout)), notes,
-                       out);
+    write_instructions(job, request, layout_summary(layout),
+                       sides_of(job, request, layout_options(layout)), notes, out);
     std::fclose(out);
     std::string s(text, size);
     std::free(text);
