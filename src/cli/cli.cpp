@@ -49,12 +49,12 @@ struct Other {
 constexpr Other kOthers[] = {
     {"batch", 'b', kBatch, nullptr, "run without the form (FILE needed): messages on standard error"},
     {"print", 0, kPrint, nullptr,
-     "after the run, print both sides with lp, asking on the terminal before the even pages "
+     "after the run, print both sides, asking on the terminal before the even pages "
      "(with --batch too)"},
     {"printer", 0, kPrinter, "QUEUE", "the print queue (else PRINTER, else lp's default)"},
     {"paper", 0, kPaper, "NAME", "the paper, e.g. a4 or letter (else PAPERSIZE, else /etc/papersize)"},
     {"reverse-even", 0, kReverseEven, nullptr,
-     "print the even pages last to first, for printers that stack face up"},
+     "print the even pages last to first; the pile goes back as it came out"},
     {"help", 'h', kHelp, nullptr, "show this help and exit"},
     {"version", 0, kVersionCode, nullptr, "show the version and exit"},
 };

@@ -4,6 +4,7 @@
 
 #include "base/shown.h"
 #include "print/paper.h"
+#include "print/stacking.h"
 
 namespace duopager::print {
 namespace {
@@ -12,9 +13,9 @@ namespace {
 bool plain_word(const std::string& w) {
     if (w.empty()) return false;
     for (const char c : w) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '_' || c == '-' || c == '/' || c == '=' || c == ',' ||
-                        c == '+' || c == ':' || c == '@' || c == '%';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '/' ||
+                        c == '=' || c == ',' || c == '+' || c == ':' || c == '@' || c == '%';
         if (!ok) return false;
     }
     return true;
@@ -39,19 +40,25 @@ bool request_paper(const Request& request, Paper& paper, std::string& why) {
     return false;
 }
 
-std::vector<std::string> lp_command(const Request& request, const Layout& layout,
-                                    const std::string& file, bool even) {
+std::vector<Side> sides_of(const Job& job, const Request& request,
+                           const std::vector<Option>& options) {
+    std::vector<Side> sides;
+    if (job.odd_pages > 0) sides.push_back({job.odd_name, options});
+    if (job.even_pages > 0) {
+        sides.push_back({job.even_name, options});
+        if (request.reverse_even) sides.back().options.push_back({"outputorder", "reverse"});
+    }
+    return sides;
+}
+
+std::vector<std::string> lp_command(const Request& request, const Side& side) {
     std::vector<std::string> words = {"lp"};
     if (!request.printer.empty()) {
         words.push_back("-d");
         words.push_back(request.printer);
     }
-    for (const std::string& w : option_words(layout)) words.push_back(w);
-    if (even && request.reverse_even) {
-        words.push_back("-o");
-        words.push_back("outputorder=reverse");
-    }
-    words.push_back(file_argument(file));
+    for (const std::string& w : option_words(side.options)) words.push_back(w);
+    words.push_back(file_argument(side.file));
     return words;
 }
 
@@ -95,34 +102,31 @@ std::string shell_text(const std::vector<std::string>& words) {
     return text;
 }
 
-std::string turn_stack_text(const Job& job) {
-    std::string text =
-        job.odd_pages > job.even_pages
-            ? "Take the printed stack, take its last sheet off (the odd file has one page more), "
-              "turn the rest over and put it back in the tray."
-            : "Take the printed stack, turn it over and put it back in the tray.";
-    if (job.first_page % 2 == 0)
-        text += " The first page (" + std::to_string(job.first_page) +
-                ") is even, the back of a sheet with no front: put one blank sheet in the tray "
-                "so that it is taken before the stack.";
-    return text;
+std::string turn_pile_text(const Job& job, const Request& request) {
+    return stacking_text(
+        stacking_for(job.odd_pages, job.even_pages, job.first_page, request.reverse_even),
+        job.first_page);
 }
 
-void write_instructions(const Request& request, const Job& job, const Layout& layout,
-                        std::FILE* out) {
-    if (job.odd_pages == 0 && job.even_pages == 0) return;
-    std::fprintf(out, "\nTo print on both sides (%s, %d lines a side, %d columns):\n",
-                 layout.media.c_str(), layout.lines, layout.columns);
-    std::fputs(warnings(layout, job.full_length, job.widest).c_str(), out);
+std::string layout_summary(const Layout& layout) {
+    return layout.label + ", " + std::to_string(layout.lines) + " lines a side, " +
+           std::to_string(layout.columns) + " columns";
+}
+
+void write_instructions(const Job& job, const Request& request, const std::string& what,
+                        const std::vector<Side>& sides, const std::string& notes, std::FILE* out) {
+    if (sides.empty()) return;
+    std::fprintf(out, "\nTo print on %s (%s):\n", sides.size() == 2 ? "both sides" : "one side",
+                 what.c_str());
+    std::fputs(notes.c_str(), out);
     int step = 1;
-    if (job.odd_pages > 0)
-        std::fprintf(out, "  %d. %s\n", step++, shell_text(lp_command(request, layout, job.odd_name, false)).c_str());
-    if (job.even_pages == 0) {
+    std::fprintf(out, "  %d. %s\n", step++, shell_text(lp_command(request, sides[0])).c_str());
+    if (sides.size() == 2) {
+        std::fprintf(out, "  %d. %s\n", step++, turn_pile_text(job, request).c_str());
+        std::fprintf(out, "  %d. %s\n", step, shell_text(lp_command(request, sides[1])).c_str());
+    } else if (job.even_pages == 0) {
         std::fprintf(out, "  The even file is empty: nothing prints on the backs.\n");
-        return;
     }
-    if (job.odd_pages > 0) std::fprintf(out, "  %d. %s\n", step++, turn_stack_text(job).c_str());
-    std::fprintf(out, "  %d. %s\n", step, shell_text(lp_command(request, layout, job.even_name, true)).c_str());
 }
 
 }  // namespace duopager::print

@@ -1,7 +1,7 @@
 // Printing a finished run on both sides: the two lp commands with the
 // options that give one page per sheet side (options.h), what to do
-// between them, and --print, which runs them, asking on the terminal
-// before the second.
+// between them (stacking.h), and the request that --print and its
+// companions make.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@ namespace duopager::print {
 
 // What the command line asks of printing.
 struct Request {
-    bool print = false;         // --print: send both files with lp after the run
-    std::string printer;        // --printer=QUEUE; empty: PRINTER, else lp's default
+    bool print = false;         // --print: send both files after the run
+    std::string printer;        // --printer=QUEUE; empty: PRINTER, else the default
     std::string paper;          // --paper=NAME; empty: the system's paper
     bool reverse_even = false;  // --reverse-even: the even pages last to first
 };
@@ -30,23 +30,38 @@ struct Job {
     std::uint64_t widest = 0;      // columns of the widest line written
 };
 
-// The paper of the request (or the system's); false, with `why` set, when
+// One page file as it is printed: the file and its job options.
+struct Side {
+    std::string file;
+    std::vector<Option> options;
+};
+
+// The paper of `request` (or the system's); false, with `why` set, when
 // the paper library does not know it.
 bool request_paper(const Request& request, Paper& paper, std::string& why);
 
-// The lp command for one page file: its argument vector, program first.
-std::vector<std::string> lp_command(const Request& request, const Layout& layout,
-                                    const std::string& file, bool even);
+// The sides of `job` in the order they print (the odd file first; a file
+// with no pages left out), each with `options`; the even side also last to
+// first (outputorder=reverse) when `request` says so.
+std::vector<Side> sides_of(const Job& job, const Request& request,
+                           const std::vector<Option>& options);
+
+// The lp command for one side: its argument vector, program first.
+std::vector<std::string> lp_command(const Request& request, const Side& side);
 
 // The command as the user types it into a shell: words quoted as needed.
 std::string shell_text(const std::vector<std::string>& words);
 
-// The print section of the summary for the job laid out as `layout`:
-// warnings, the two commands in order and what to do between them.
-void write_instructions(const Request& request, const Job& job, const Layout& layout,
-                        std::FILE* out);
+// What to do with the printed pile before the even side, as sentences.
+std::string turn_pile_text(const Job& job, const Request& request);
 
-// What to do with the printed stack before the even file, as one sentence.
-std::string turn_stack_text(const Job& job);
+// "A4, 66 lines a side, 77 columns": what `layout` gives, for the heading.
+std::string layout_summary(const Layout& layout);
+
+// The print section of the summary for `sides` of `job`: the heading with
+// `what` (layout_summary()), `notes` (whole lines: warnings and notes; ""
+// for none), the commands in order and what to do between them.
+void write_instructions(const Job& job, const Request& request, const std::string& what,
+                        const std::vector<Side>& sides, const std::string& notes, std::FILE* out);
 
 }  // namespace duopager::print

@@ -1,9 +1,11 @@
 // Paper sizes from the system's paper library (libpaper): a paper by name,
-// or the system's paper (the PAPERSIZE variable, else /etc/papersize, else
-// the library's default).
+// the system's paper (the PAPERSIZE variable, else the file that PAPERCONF
+// or /etc/papersize names, else the library's default), and every paper
+// the library knows.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "print/options.h"
 
@@ -13,7 +15,12 @@ namespace duopager::print {
 // "letter", "legal", ...); false when there is none of that name.
 bool find_paper(const std::string& name, Paper& paper);
 
-// The paper that the system is set to use; false when that paper is unknown.
+// The paper that the system is set to use; false when that paper is
+// unknown.  PAPERSIZE set but empty counts as not set, as for the paper
+// library's own commands.
 bool system_paper(Paper& paper);
+
+// Every paper the library knows, in its own order.
+std::vector<Paper> known_papers();
 
 }  // namespace duopager::print

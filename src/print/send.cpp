@@ -2,20 +2,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/output.h"
-
-extern char** environ;
+#include "base/shown.h"
+#include "print/jobs.h"
 
 namespace duopager::print {
 namespace {
@@ -44,7 +41,7 @@ void on_signal(int sig) { signalled = sig; }
 // The quit signals, caught while the terminal is in its key-by-key mode so
 // that the mode is put back; old actions restored when it goes.
 class QuitSignals {
-public:
+  public:
     QuitSignals() {
         struct sigaction sa {};
         sa.sa_handler = on_signal;  // no SA_RESTART: a waiting read() returns
@@ -57,7 +54,7 @@ public:
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
-private:
+  private:
     static constexpr int kCount = 4;
     static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     struct sigaction old_[kCount];
@@ -65,7 +62,7 @@ private:
 
 // The terminal read key by key, without echo; its modes put back when it goes.
 class KeyMode {
-public:
+  public:
     explicit KeyMode(int fd) : fd_(fd) {
         ok_ = tcgetattr(fd_, &saved_) == 0;
         if (!ok_) return;
@@ -82,7 +79,7 @@ public:
     KeyMode(const KeyMode&) = delete;
     KeyMode& operator=(const KeyMode&) = delete;
 
-private:
+  private:
     int fd_;
     bool ok_ = false;
     struct termios saved_;
@@ -113,38 +110,10 @@ bool sequence_follows(int fd) {
     return more;
 }
 
-std::string describe_status(const std::string& program, int status) {
-    if (WIFEXITED(status)) return program + " ended with exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return program + " was ended by signal " + std::to_string(WTERMSIG(status));
-    return program + " ended abnormally";
-}
-
 }  // namespace
 
-int open_terminal() { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
-
-std::string run_command(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return "can't run " + words[0] + ": " + std::strerror(error);
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return "can't wait for " + words[0] + ": " + std::strerror(errno);
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
-    // posix_spawnp reports a program it cannot start as exit status 127.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        return "can't run " + words[0] + " (exit status 127: not found or not executable)";
-    return describe_status(words[0], status);
+int open_terminal() {
+    return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 bool ask(int tty, const std::string& question) {
@@ -169,28 +138,37 @@ bool ask(int tty, const std::string& question) {
     return false;
 }
 
-int print_job(const Request& request, const Job& job, const Layout& layout, int tty) {
-    std::fputs(warnings(layout, job.full_length, job.widest).c_str(), stderr);
-    const auto send = [&](const std::string& file, bool even) {
+int print_sides(const std::string& queue, const std::vector<Side>& sides,
+                const std::string& between, int tty) {
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        const Side& side = sides[k];
+        if (k > 0) {
+            const std::string question = between + "\r\nThen press Enter to print " +
+                                         base::shown(side.file) + " (Esc stops). ";
+            if (!ask(tty, question)) {
+                std::fprintf(stderr, "duopager: stopped: %s was not printed\n",
+                             base::shown(side.file).c_str());
+                if (signalled != 0) end_by_signal(signalled);
+                return 1;
+            }
+        }
+        std::string why;
+        const int id = submit(queue, side.file, side.options, why);
+        if (id == 0) {
+            std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",
+                         base::shown(side.file).c_str(), base::shown(why).c_str());
+            return 1;
+        }
+        std::fprintf(stdout, "request id is %s-%d (1 file(s))\n",
+                     base::shown(queue.substr(0, queue.find('/'))).c_str(), id);
         base::flush(stdout);
-        const std::string failure = run_command(lp_command(request, layout, file, even));
-        if (failure.empty()) return true;
-        std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",
-                     file.c_str(), failure.c_str());
-        return false;
-    };
-    if (job.odd_pages > 0 && !send(job.odd_name, false)) return 1;
-    if (job.even_pages == 0) return 0;
-    if (job.odd_pages > 0) {
-        const std::string question = turn_stack_text(job) + "\r\nThen press Enter to print " +
-                                     job.even_name + " (Esc stops). ";
-        if (!ask(tty, question)) {
-            std::fprintf(stderr, "duopager: stopped: %s was not printed\n", job.even_name.c_str());
-            if (signalled != 0) end_by_signal(signalled);
+        if (!follow(queue, id, why, stderr)) {
+            std::fprintf(stderr, "duopager: %s could not be printed: %s; the page files are kept\n",
+                         base::shown(side.file).c_str(), base::shown(why).c_str());
             return 1;
         }
     }
-    return send(job.even_name, true) ? 0 : 1;
+    return 0;
 }
 
 }  // namespace duopager::print

@@ -1,5 +1,6 @@
-// --print: the odd file sent with lp, the question on the terminal, then
-// the even file.  lp runs from an argument vector, never through a shell.
+// --print: the sides sent to the printer one after the other (jobs.h), each
+// followed until it is printed, with the question on the terminal between
+// them.
 #pragma once
 
 #include <string>
@@ -13,22 +14,17 @@ namespace duopager::print {
 // two sides; -1 when the process has none.
 int open_terminal();
 
-// Runs `words` (the program first, looked up in PATH) with standard input
-// from /dev/null and waits for it; "" when it ends with status 0, otherwise
-// a message that names what failed.
-std::string run_command(const std::vector<std::string>& words);
-
 // Writes `question` on the terminal `tty` and waits for Enter (true) or
 // Esc (false); Ctrl+C, the end of the input and a termination signal stop
 // as Esc does.  The terminal's modes are put back before it returns.
 bool ask(int tty, const std::string& question);
 
-// Prints the finished run's two files on both sides with the options of
-// `layout`, asking on `tty` in between (a quit signal there ends the
-// process as that signal, once it has said what was not printed); returns
-// the exit status: 0 when both
-// are sent, 1 when lp failed or the user stopped (the page files stay as
-// they are).
-int print_job(const Request& request, const Job& job, const Layout& layout, int tty);
+// Prints `sides` (one or two, in order) on `queue`: each sent as a job and
+// followed until it is printed; before the second, `between` (what to do
+// with the pile) is asked on `tty`.  Returns the exit status: 0 when every
+// side is printed, 1 when one could not be sent or printed, or the user
+// stopped (the page files stay as they are).
+int print_sides(const std::string& queue, const std::vector<Side>& sides,
+                const std::string& between, int tty);
 
 }  // namespace duopager::print

@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
 # Printing end to end, through a print system of the test's own (cups_lib.sh)
-# with a cups-pdf queue.  Usage: print_e2e.sh DUOPAGER CASE
+# with a cups-pdf queue (as root) and two IPP printers of its own.  Usage:
+# print_e2e.sh DUOPAGER CASE
 #   pages        page files of numbered-line sources printed with the lp
-#                commands of the summary (66- and 60-line pages, header and
-#                footer lines, page numbers at column 70, A4 and Letter, a
-#                110-character line, the even pages last to first once, a
-#                line of few characters made wide by its TABs): every
-#                printed page holds exactly its file page's lines, in their
-#                rows and columns, and no more
-#   sweep        page lengths from short to the longest that fits, on A4,
-#                Letter, Legal and A5: the odd file of each printed exactly
-#   batch-print  duopager --batch --print in a terminal: the odd file
-#                printed, the question, Enter, the even file printed
+#                commands of the summary on cups-pdf (66- and 60-line pages,
+#                header and footer lines, page numbers at column 70, A4 and
+#                Letter, a 110-character line, the even pages last to first
+#                once, a line of few characters made wide by its TABs):
+#                every printed page holds exactly its file page's lines, in
+#                their rows and columns, and no more
+#   sweep        page lengths from short to too long, on A4, Letter, Legal
+#                and A5 on cups-pdf: the odd file of each printed exactly,
+#                or, too long, with as many lines a side as the warning says
+#   printers-eve, printers-ppd
+#                every paper (a4, letter, legal, a5, b5, halfletter,
+#                executive, tabloid) at 20, 66 and 100 lines a page on the
+#                IPP Everywhere queue, or on the PPD queue: printed exactly,
+#                every word inside the printer's printable area, on a sheet
+#                of the paper's own size; a paper the printer lacks refused
+#                before anything is sent; a page too long for the sheet
+#                printed with as many lines a side as the warning says.  One
+#                line "table: QUEUE PAPER LINES RESULT" each
+#   batch-print  duopager --batch --print in a terminal on the IPP
+#                Everywhere queue: the odd file printed, the question,
+#                Enter, the even file printed (and Esc, and the form); what
+#                keeps --print from printing: no queue, no print system, a
+#                paper the printer lacks, a job the printer cancels, a
+#                stopped printer
 set -euo pipefail
 duopager=$(realpath "$1")
 case_name=$2
@@ -37,15 +52,36 @@ numbered_source() {
 # The value of -o NAME=VALUE in an lp command line.
 option_of() { sed -n "s/.* -o $2=\([^ ]*\).*/\1/p" <<<"$1"; }
 
-# Runs one lp command of the summary and checks the printed PDF against the
-# page file it names, with pages of LINES lines.
-print_and_check() {
-    local command=$1 lines=$2 file id pdf
-    file=${command##* }
-    id=$(eval "$command" | sed -n 's/^request id is \([^ ]*\) .*/\1/p')
-    [ -n "$id" ] || cups_fail "no job from: $command"
-    pdf=$(cups_job_pdf "$id")
-    local order=""
+# The printer's unprintable border on each queue, in points: "TOP BOTTOM
+# LEFT RIGHT" (ipp-everywhere.conf: 5 mm, 12.7 mm at the bottom;
+# margins36.ppd: 36 points at top and bottom, 18 at the sides).
+border_of() {
+    case $1 in
+    "$CUPS_EVE") echo "14.17 36 14.17 14.17" ;;
+    "$CUPS_PPD") echo "36 36 18 18" ;;
+    *) echo "0 0 0 0" ;;
+    esac
+}
+
+# The printed PDF of job ID on QUEUE; on an IPP printer, the Nth document
+# from the last that it kept (default: the last).
+printed_pdf() {
+    if [ "$1" = "$CUPS_QUEUE" ]; then
+        cups_job_pdf "$2"
+    else
+        cups_job_end "$1" "$2"
+        cups_printer_pdf "$1" "${3:-1}"
+    fi
+}
+
+# Checks the printed PDF of job ID (the Nth document from the last on an
+# IPP printer) against the page file that the lp COMMAND printed, with
+# pages of LINES lines: every line where it belongs, every word inside the
+# printer's printable area.
+check_printed() {
+    local command=$1 lines=$2 id=$3 file=${1##* } queue pdf order=""
+    queue=$(sed -n 's/^lp -d \([^ ]*\) .*/\1/p' <<<"$command")
+    pdf=$(printed_pdf "$queue" "$id" "${4:-1}")
     [[ $command != *outputorder=reverse* ]] || order=reverse
     cups_expected "$file" "$lines" $order >"$file.want"
     cups_printed "$pdf" "$(option_of "$command" page-top)" "$(option_of "$command" lpi)" \
@@ -54,7 +90,18 @@ print_and_check() {
         head -n 30 "$file.diff" >&2
         cups_fail "$file printed differently from its pages ($command)"
     fi
-    echo "ok: $(tail -n 1 "$file.want"), $file: $command"
+    # shellcheck disable=SC2046
+    cups_inside "$pdf" $(border_of "$queue") >&2 || cups_fail "$file printed outside the printable area ($command)"
+    PRINTED_PDF=$pdf
+}
+
+# Runs one lp command of the summary and checks what it printed.
+print_and_check() {
+    local command=$1 lines=$2 id
+    id=$(eval "$command" | sed -n 's/^request id is \([^ ]*\) .*/\1/p')
+    [ -n "$id" ] || cups_fail "no job from: $command"
+    check_printed "$command" "$lines" "$id"
+    echo "ok: $(tail -n 1 "${command##* }.want"), ${command##* }: $command"
 }
 
 # CASE PAPER LINES SOURCE-ARGS -- DUOPAGER-ARGS: a run, its summary's two
@@ -86,6 +133,7 @@ print_case() {
 cups_start
 case $case_name in
 pages)
+    cups_require_pdf
     # NAME PAPER LINES-A-SIDE SOURCE-LINES WIDE-LINE FF-AFTER -- SETTINGS
     print_case a4-66 a4 66 300 0 0 -- --page-length=62 --header-lines=2 --footer-lines=2 \
         --number-line=1 --odd-number-column=70 --even-number-column=70
@@ -103,6 +151,7 @@ pages)
         cups_fail "a4-tabbed: cpi 12 wanted: $(cat "$CUPS_DIR/a4-tabbed/summary")"
     ;;
 sweep)
+    cups_require_pdf
     for paper in a4 letter legal a5; do
         for lines in 20 54 66 72 100 128; do
             name=$paper-$lines dir=$CUPS_DIR/$paper-$lines
@@ -110,18 +159,70 @@ sweep)
             numbered_source $((lines * 4 + 1)) 0 0 >"$dir/SRC.TXT"
             (cd "$dir" && "$duopager" --batch --paper="$paper" --printer="$CUPS_QUEUE" \
                 --page-length="$lines" SRC.TXT >summary) || cups_fail "$name: duopager failed"
-            if grep -q "^Warning: pages of $lines lines do not fit" "$dir/summary"; then
-                echo "ok: $name does not fit, and the summary says so"
+            # A page that does not fit: the text filter breaks the file
+            # every FIGURE lines, as the warning says.
+            figure=$(sed -n "s/^Warning: pages of $lines lines do not fit on .* (at most \([0-9]*\) lines at .*/\1/p" "$dir/summary")
+            command=$(sed -n 's/^  1\. \(lp .*\)$/\1/p' "$dir/summary")
+            (cd "$dir" && print_and_check "$command" "${figure:-$lines}")
+            [ -z "$figure" ] || echo "ok: $name does not fit: $figure lines a side, as the summary says"
+        done
+    done
+    ;;
+printers-eve | printers-ppd)
+    cups_start_printers
+    queue=$CUPS_EVE lacks="a5 tabloid"
+    [ "$case_name" = printers-eve ] || { queue=$CUPS_PPD lacks=""; }
+    # The sheet each paper must print on, in whole points.
+    declare -A size=([a4]="595 842" [letter]="612 792" [legal]="612 1008" [a5]="420 595"
+        [b5]="499 709" [halfletter]="396 612" [executive]="522 756" [tabloid]="792 1224")
+    for paper in a4 letter legal a5 b5 halfletter executive tabloid; do
+        for lines in 20 66 100; do
+            name=$paper-$lines dir=$CUPS_DIR/$paper-$lines
+            mkdir -p "$dir"
+            numbered_source $((lines * 2 + 1)) 0 0 >"$dir/SRC.TXT"
+            jobs_before=$(lpstat -W all -o "$queue" | wc -l)
+            status=0
+            (cd "$dir" && "$duopager" --batch --paper="$paper" --printer="$queue" \
+                --page-length="$lines" SRC.TXT >summary 2>err) || status=$?
+            [ "$status" -eq 0 ] || cups_fail "$name: duopager failed: $(cat "$dir/err")"
+            if [[ " $lacks " == *" $paper "* ]]; then
+                offered=$(sed -n "s/^No print commands: the printer $queue has no [A-Za-z0-9]* paper; it has: \(.*\); name another with --paper=NAME or --printer=QUEUE\.$/\1/p" "$dir/summary")
+                [ "$(tr -d ' ' <<<"$offered" | tr ',' '\n' | sort | tr '\n' ' ')" = "A4 B5 Executive Halfletter Legal Letter " ] ||
+                    cups_fail "$name: no refusal, or not the printer's papers: $(cat "$dir/summary")"
+                [ "$(lpstat -W all -o "$queue" | wc -l)" -eq "$jobs_before" ] || cups_fail "$name: a job was sent"
+                echo "table: $queue $paper $lines refused before sending (the printer has no $paper)"
                 continue
             fi
             command=$(sed -n 's/^  1\. \(lp .*\)$/\1/p' "$dir/summary")
-            (cd "$dir" && print_and_check "$command" "$lines")
+            [ -n "$command" ] || cups_fail "$name: no command: $(cat "$dir/summary")"
+            grep -q -- "-o media=[a-z]" <<<"$command" || cups_fail "$name: not the printer's own media name: $command"
+            if [ "$queue" = "$CUPS_PPD" ] && [ "$paper" = tabloid ]; then
+                # The queue's driver has Tabloid, its printer has not: the
+                # printer cancels the job (batch-print reports it).
+                echo "table: $queue $paper $lines commands given; the printer cancels the job (batch-print)"
+                continue
+            fi
+            figure=$(sed -n "s/^Warning: pages of $lines lines do not fit on .* (at most \([0-9]*\) lines at .*/\1/p" "$dir/summary")
+            id=$(cd "$dir" && eval "$command" | sed -n 's/^request id is \([^ ]*\) .*/\1/p')
+            [ -n "$id" ] || cups_fail "$name: no job from: $command"
+            # A page that does not fit: the text filter breaks the file every
+            # FIGURE lines, as the warning says.
+            (cd "$dir" && check_printed "$command" "${figure:-$lines}" "$id")
+            pdf=$(ls -t "$CUPS_DIR"/readable-* | head -n 1)
+            read -r w h <<<"$(cups_page_size "$pdf")"
+            read -r want_w want_h <<<"${size[$paper]}"
+            [ "$w" = "$want_w" ] && [ "$h" = "$want_h" ] ||
+                cups_fail "$name: printed on ${w}x$h points, not on $paper (${want_w}x$want_h)"
+            result="printed exactly, inside the printable area ($(option_of "$command" page-top)/$(option_of "$command" page-bottom) pt, $(option_of "$command" lpi) lpi)"
+            [ -z "$figure" ] || result="does not fit: the warning's $figure lines a side printed exactly"
+            echo "table: $queue $paper $lines $result; $(tail -n 1 "$dir/SRC.odd.want")"
         done
     done
     ;;
 batch-print)
     . "$here/../e2e/tmux_lib.sh"
     tmux_require
+    cups_start_printers
     trap 'tmux_kill; rm -rf "$TMUX_DIR"; cups_stop' EXIT
     # No terminal to ask on: a usage error, and nothing is written.
     dir=$CUPS_DIR/no-tty
@@ -137,26 +238,29 @@ batch-print)
     run_print() {
         local name=$1 key=$2 dir=$CUPS_DIR/$1
         mkdir -p "$dir" && numbered_source 140 0 0 >"$dir/SRC.TXT"
-        tmux_start "cd '$dir' && CUPS_SERVER='$CUPS_SERVER' '$duopager' --batch --print --printer=$CUPS_QUEUE --paper=a4 SRC.TXT >summary; echo status=\$?"
+        tmux_start "cd '$dir' && CUPS_SERVER='$CUPS_SERVER' '$duopager' --batch --print --printer=$CUPS_EVE --paper=a4 SRC.TXT >summary; echo status=\$?"
         tmux_wait_for "Then press Enter to print SRC.evn (Esc stops)." 60 || cups_fail "$name: no question"
-        tmux_screen | grep -q "take its last sheet off" || cups_fail "$name: $(tmux_screen)"
+        # Asked only once the odd side is printed.
+        lpstat -W completed -o "$CUPS_EVE" | grep -q "^$(sed -n 's/^request id is \([^ ]*\) .*/\1/p' "$dir/summary") " ||
+            cups_fail "$name: asked before the odd side was printed"
+        # The question wraps at the terminal's edge.
+        tmux_screen | tr -d '\n' | grep -q "the sheet on top of the pile, printed last: put it aside, it has no back" ||
+            cups_fail "$name: $(tmux_screen)"
         tmux_keys "$key"
         tmux_wait_for "status=" 60 || cups_fail "$name: no end"
     }
-    check_job() {  # DIR FILE ID: the job printed FILE's pages
-        local pdf
-        pdf=$(cups_job_pdf "$3")
-        cups_expected "$1/$2" 66 >"$1/$2.want"
-        cups_printed "$pdf" 22 6 18 10 >"$1/$2.got"
-        diff -u "$1/$2.want" "$1/$2.got" >&2 || cups_fail "$2 printed differently from its pages"
+    check_job() {  # DIR FILE ID N: the job, the Nth document from the last, printed FILE's pages
+        local command
+        command=$(sed -n "s/^  [0-9]\. \(lp .* $2\)$/\1/p" "$1/summary")
+        (cd "$1" && check_printed "$command" 66 "$3" "$4")
     }
     run_print enter Enter
     tmux_screen | grep -q "^status=0$" || cups_fail "Enter: $(tmux_screen)"
     ids=$(sed -n 's/^request id is \([^ ]*\) .*/\1/p' "$CUPS_DIR/enter/summary")
     [ "$(wc -l <<<"$ids")" -eq 2 ] || cups_fail "two jobs wanted: $(cat "$CUPS_DIR/enter/summary")"
-    check_job "$CUPS_DIR/enter" SRC.odd "$(head -n 1 <<<"$ids")"
-    check_job "$CUPS_DIR/enter" SRC.evn "$(tail -n 1 <<<"$ids")"
-    grep -q "^  3\. lp -d $CUPS_QUEUE .* SRC.evn$" "$CUPS_DIR/enter/summary" ||
+    check_job "$CUPS_DIR/enter" SRC.odd "$(head -n 1 <<<"$ids")" 2
+    check_job "$CUPS_DIR/enter" SRC.evn "$(tail -n 1 <<<"$ids")" 1
+    grep -q "^  3\. lp -d $CUPS_EVE .* SRC.evn$" "$CUPS_DIR/enter/summary" ||
         cups_fail "summary: $(cat "$CUPS_DIR/enter/summary")"
     echo "ok: --batch --print, Enter: both sides printed"
 
@@ -171,11 +275,11 @@ batch-print)
     # given back, and the terminal is left as it was.
     dir=$CUPS_DIR/form
     mkdir -p "$dir" && numbered_source 140 0 0 >"$dir/SRC.TXT"
-    tmux_start "cd '$dir' && CUPS_SERVER='$CUPS_SERVER' '$duopager' --print --printer=$CUPS_QUEUE --paper=a4 SRC.TXT; echo status=\$?; $(tmux_modes_line)"
+    tmux_start "cd '$dir' && CUPS_SERVER='$CUPS_SERVER' '$duopager' --print --printer=$CUPS_EVE --paper=a4 SRC.TXT; echo status=\$?; $(tmux_modes_line)"
     tmux_wait_for "to CONTINUE" 20 || cups_fail "form: no form"
     tmux_keys C-j
     tmux_wait_for "Then press Enter to print SRC.evn (Esc stops)." 60 || cups_fail "form: no question"
-    tmux_screen | grep -q "^  3\. lp -d $CUPS_QUEUE " || cups_fail "form: no commands: $(tmux_screen)"
+    tmux_screen | grep -q "^  3\. lp -d $CUPS_EVE " || cups_fail "form: no commands: $(tmux_screen)"
     tmux_keys Enter
     tmux_wait_for "status=" 60 || cups_fail "form: no end"
     tmux_screen | grep -q "^status=0$" || cups_fail "form: $(tmux_screen)"
@@ -188,24 +292,38 @@ batch-print)
     done
     echo "ok: the form with --print"
 
-    # lp that fails, no lp at all and no print system: named, status 1,
-    # the page files kept.
-    for what in queue path server; do
-        dir=$CUPS_DIR/fail-$what
+    # What keeps --print from printing: each named, status 1, no question,
+    # the page files kept.  WHAT SETTINGS SERVER MESSAGE
+    fail_case() {
+        local what=$1 setting=$2 server=$3 message=$4 dir=$CUPS_DIR/fail-$1
         mkdir -p "$dir" && numbered_source 140 0 0 >"$dir/SRC.TXT"
-        setting="" env_path=$PATH server=$CUPS_SERVER
-        case $what in
-        queue) setting="--printer=no-such-queue" ;;
-        path) env_path=/nonexistent ;;
-        server) server=$CUPS_DIR/no-such-socket ;;
-        esac
-        tmux_start "cd '$dir' && PATH=$env_path CUPS_SERVER='$server' '$duopager' --batch --print $setting --paper=a4 SRC.TXT >summary 2>err; echo status=\$?"
+        tmux_start "cd '$dir' && CUPS_SERVER='$server' '$duopager' --batch --print $setting SRC.TXT >summary 2>err; echo status=\$?"
         tmux_wait_for "status=" 60 || cups_fail "$what: no end"
         tmux_screen | grep -q "^status=1$" || cups_fail "$what: $(tmux_screen)"
-        grep -q "^duopager: SRC.odd could not be printed: " "$dir/err" || cups_fail "$what: $(cat "$dir/err")"
+        grep -q -- "$message" "$dir/err" || cups_fail "$what: $(cat "$dir/err")"
+        ! grep -q "Then press Enter" "$dir/err" || cups_fail "$what: asked to turn the pile"
         [ -s "$dir/SRC.odd" ] && [ -s "$dir/SRC.evn" ] || cups_fail "$what: page files lost"
-        echo "ok: lp failing ($what): $(cat "$dir/err")"
-    done
+        echo "ok: --print refused ($what): $(grep -v '^request id' "$dir/err" | tail -n 1)"
+    }
+    fail_case queue "--printer=no-such-queue --paper=a4" "$CUPS_SERVER" \
+        "^duopager: there is no printer no-such-queue (lpstat -p lists the printers); nothing printed, the page files are kept$"
+    grep -q "^Note: the printer could not be asked: there is no printer no-such-queue" "$CUPS_DIR/fail-queue/summary" ||
+        cups_fail "no queue: the summary says nothing: $(cat "$CUPS_DIR/fail-queue/summary")"
+    fail_case server "--paper=a4" "$CUPS_DIR/no-such-socket" \
+        "^duopager: no print system answers at $CUPS_DIR/no-such-socket; nothing printed, the page files are kept$"
+    grep -q "^  1\. lp -o document-format=text/plain -o media=A4 .* SRC.odd$" "$CUPS_DIR/fail-server/summary" ||
+        cups_fail "no print system: no commands for the paper: $(cat "$CUPS_DIR/fail-server/summary")"
+    jobs_before=$(lpstat -W all -o "$CUPS_EVE" | wc -l)
+    fail_case lacks "--printer=$CUPS_EVE --paper=a5" "$CUPS_SERVER" \
+        "^duopager: the printer $CUPS_EVE has no A5 paper; it has: [A-Za-z0-9, ]*Halfletter[A-Za-z0-9, ]*$"
+    [ "$(lpstat -W all -o "$CUPS_EVE" | wc -l)" -eq "$jobs_before" ] || cups_fail "lacks: a job was sent"
+    fail_case cancel "--printer=$CUPS_PPD --paper=tabloid" "$CUPS_SERVER" \
+        "^duopager: SRC.odd could not be printed: job $CUPS_PPD-[0-9]* was cancelled: Printer cannot print with supplied options (processing-to-stop-point); the page files are kept$"
+    cupsdisable -r "Out of toner" "$CUPS_EVE"
+    fail_case stopped "--printer=$CUPS_EVE --paper=a4" "$CUPS_SERVER" \
+        "^duopager: SRC.odd could not be printed: the printer $CUPS_EVE is stopped: Out of toner (paused); job $CUPS_EVE-[0-9]* waits in its queue; the page files are kept$"
+    cancel -a "$CUPS_EVE"
+    cupsenable "$CUPS_EVE"
     ;;
 *)
     cups_fail "unknown case $case_name"
