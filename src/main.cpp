@@ -2,12 +2,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/output.h"
 #include "cli/cli.h"
 #include "console/console.h"
 #include "driver.h"
+#include "print/ahead.h"
 #include "print/run.h"
 #include "print/send.h"
 #include "status.h"
@@ -29,10 +31,19 @@ int with_output_written(int status) {
     return kExitFailed;
 }
 
+// The program's end with `status`: a printer still being asked ahead (a
+// run that failed before its summary) is not waited for.
+int ending(int status) {
+    if (!duopager::print::asking_ahead()) return status;
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 // --batch: the job as the command line set it, with no screen; what the
 // status line would say goes to standard error.
 int run_batch(const duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
     duopager::set_status_sink(duopager::StatusSink::kStandardError);
+    duopager::print::ask_ahead(parsed.print);
     duopager::RunRecord record{};
     if (duopager::run_job(parsed.settings, lanes, record) != duopager::JobResult::kDone)
         return kExitFailed;
@@ -79,9 +90,9 @@ int main(int argc, char* argv[]) {
                 }
                 ::close(tty);
             }
-            return run_batch(parsed, duopager::lanes_from_environment());
+            return ending(run_batch(parsed, duopager::lanes_from_environment()));
         case duopager::cli::Mode::kForm:
             break;
     }
-    return run_form(parsed, duopager::lanes_from_environment());
+    return ending(run_form(parsed, duopager::lanes_from_environment()));
 }

@@ -30,11 +30,17 @@ enum class Verdict { kWaiting, kPrinted, kFailed };
 Verdict judge(const std::string& job, const std::string& queue, const JobStatus& status,
               std::string& why);
 
+// One look at job `id` on `queue` and at its printer; false, with `why`,
+// when the job's state cannot be had (the printer's are left unknown when
+// they cannot).  (Through the print module, system.h.)
+bool look_job(const std::string& queue, int id, JobStatus& status, std::string& why);
+
 // Sends `file` to `queue` ("Q" or "Q/instance") as one job titled with the
 // file's name: `options`, and the queue's own defaults for the options they
 // leave out, as lp sends them; the document format from the
 // document-format option (else the print system tells it from the file).
 // Returns the job's id, or 0 with `why` set (nothing is left queued).
+// (Through the print module, system.h.)
 int submit(const std::string& queue, const std::string& file, const std::vector<Option>& options,
            std::string& why);
 

@@ -17,6 +17,7 @@ enum class Reach {
     kNoQueue,    // the print system has no such queue
     kNoDefault,  // no queue named, and the print system has no default
     kNoAnswer,   // the queue is there, but its printer's facts could not be had
+    kNoModule,   // the print module could not be loaded (system.h): `why` says why
 };
 
 struct Printer {
@@ -31,6 +32,7 @@ struct Printer {
 
 // Asks the print system about `queue` (empty: the default, as lp takes it)
 // and finds its media for `paper`, matched by size through the PWG names.
+// (Through the print module, system.h.)
 Printer ask_printer(const std::string& queue, const Paper& paper);
 
 // Why the printer could not be asked, as part of a sentence: "there is no

@@ -1,6 +1,5 @@
 #include "print/pwg.h"
 
-#include <cups/cups.h>
 #include <strings.h>
 
 #include <cctype>
@@ -13,11 +12,6 @@ namespace {
 constexpr double kHundredthsMmPerInch = 2540;
 constexpr int kLabelTolerance = 100;  // hundredths of mm: sizes this close have one name
 
-PwgSize size_of(const pwg_media_t* m) {
-    if (m == nullptr || m->pwg == nullptr) return {};
-    return {m->pwg, m->width, m->length};
-}
-
 }  // namespace
 
 double points_of(int hundredths_mm) {
@@ -26,18 +20,6 @@ double points_of(int hundredths_mm) {
 
 int hundredths_mm_of(double points) {
     return static_cast<int>(std::lround(points * kHundredthsMmPerInch / kPointsPerInch));
-}
-
-PwgSize pwg_size_of(double width_points, double height_points) {
-    return size_of(
-        pwgMediaForSize(hundredths_mm_of(width_points), hundredths_mm_of(height_points)));
-}
-
-PwgSize pwg_size_named(const std::string& name) {
-    const pwg_media_t* m = pwgMediaForPWG(name.c_str());
-    if (m == nullptr) m = pwgMediaForLegacy(name.c_str());
-    if (m == nullptr) m = pwgMediaForPPD(name.c_str());
-    return size_of(m);
 }
 
 std::string paper_label(const std::string& paper_name) {
@@ -53,10 +35,10 @@ std::string paper_label(const std::string& paper_name) {
 
 std::string paper_media(const Paper& paper) {
     const PwgSize size = pwg_size_of(paper.width, paper.height);
-    const pwg_media_t* m = pwgMediaForPWG(size.name.c_str());
-    if (m != nullptr && m->ppd != nullptr && ::strcasecmp(m->ppd, paper.name.c_str()) == 0)
-        return m->ppd;
-    return size.name;
+    if (!size.ppd.empty() && ::strcasecmp(size.ppd.c_str(), paper.name.c_str()) == 0)
+        return size.ppd;
+    // Without the print module there is no PWG name: the paper's own.
+    return !size.name.empty() ? size.name : paper_label(paper.name);
 }
 
 Sheet paper_sheet(const Paper& paper) {

@@ -21,6 +21,18 @@ sections=$(readelf -S --wide "$program" 2>&1)
 [[ $sections == *' .symtab '* || $sections == *' .debug_info '* ]] && fail "the installed program is not stripped"
 [ -z "$(find "$stage" -type f ! -path "$stage/usr/*" ! -name log)" ] || fail "files outside PREFIX"
 
+# The print module, stripped, found from the installed program: the
+# summary's commands name the paper by the print system's names.
+module=$stage/usr/lib/duopager/duopager-print.so
+[ -f "$module" ] || fail "no print module in usr/lib/duopager"
+[[ $(readelf -S --wide "$module" 2>&1) == *' .symtab '* ]] && fail "the print module is not stripped"
+mkdir "$stage/run"
+printf 'a\n' >"$stage/run/R.TXT"
+(cd "$stage/run" && PAPERSIZE=b5 "$program" --batch R.TXT) >"$stage/run/out" 2>&1 ||
+    fail "the installed program's run: $(cat "$stage/run/out")"
+grep -q 'media=iso_b5_176x250mm' "$stage/run/out" ||
+    fail "the installed program did not load its print module: $(cat "$stage/run/out")"
+
 # The completion, sourced into a bash of its own in a folder with one text
 # file, with a paperconf and an lpstat that answer as a machine would.
 completion=$stage/usr/share/bash-completion/completions/duopager
