@@ -33,6 +33,7 @@ enum Code : int {
     kPrinter,
     kPaper,
     kReverseEven,
+    kPdf,
     kFieldCode = 256,
 };
 
@@ -55,6 +56,8 @@ constexpr Other kOthers[] = {
     {"paper", 0, kPaper, "NAME", "the paper, e.g. a4 or letter (else PAPERSIZE, else /etc/papersize)"},
     {"reverse-even", 0, kReverseEven, nullptr,
      "print the even pages last to first; the pile goes back as it came out"},
+    {"pdf", 0, kPdf, nullptr,
+     "also write NAME.odd.pdf and NAME.evn.pdf, a PDF page for each page, and print those"},
     {"help", 'h', kHelp, nullptr, "show this help and exit"},
     {"version", 0, kVersionCode, nullptr, "show the version and exit"},
 };
@@ -274,6 +277,9 @@ Parsed parse(int argc, char* const argv[], const Settings& start) {
                 continue;
             case kReverseEven:
                 request.reverse_even = true;
+                continue;
+            case kPdf:
+                request.pdf = true;
                 continue;
             case kPrinter:
                 request.printer = optarg;

@@ -25,7 +25,7 @@ Layout layout_for(const Geometry& g, std::uint64_t widest, const Em& em) {
     l.width = g.paper_width - g.left - g.right;
     l.height = g.paper_height - g.top - g.bottom;
     l.pitch = l.height / static_cast<double>(g.full_length);
-    l.size = l.pitch / kLeading;
+    l.size = std::min(l.pitch / kLeading, kLargestSize);
     if (widest > 0) {
         const double by_width = l.width / (static_cast<double>(widest) * em.advance);
         l.size = std::min(l.size, std::max(by_width, kSmallestSize));

@@ -1,8 +1,8 @@
 // Where the lines of a page go on the paper: the page's full length fills
 // the printable height, one row a line, and the font size is the largest
 // that fits both the row pitch (with leading) and the widest line of the
-// file in the printable width, but no smaller than kSmallestSize for the
-// width; lines wider than the columns that then fit are cut.  A pure
+// file in the printable width, up to kLargestSize, but no smaller than
+// kSmallestSize for the width; lines wider than the columns that then fit are cut.  A pure
 // function of the geometry, the widest line and the font's measures.
 #pragma once
 

@@ -5,9 +5,9 @@
 // the text is set in a monospaced font (DejaVu Sans Mono) with fontconfig's
 // fallback for characters it lacks, each character in one column, TABs at
 // 8-column stops, nothing wrapped.  The font size is the largest that fits
-// both the row pitch and the widest line, but no smaller than kSmallestSize
-// for the width: lines wider than that are cut at the right margin (and
-// reported).  Page files rendered together (the odd and the even one) share
+// both the row pitch and the widest line, up to kLargestSize, but no
+// smaller than kSmallestSize for the width: lines wider than that are cut
+// at the right margin (and reported).  Page files rendered together (the odd and the even one) share
 // one font size, that of the widest line of them all, so that the two sides
 // of a sheet match; they are rendered side by side, on threads of their own.
 //
@@ -35,6 +35,8 @@ struct Geometry {
 };
 
 inline constexpr double kSmallestSize = 6;        // points: about 20 characters per inch
+inline constexpr double kLargestSize = 12;        // points: a short page's rows are far apart,
+                                                  // its type the size of a typewriter's
 inline constexpr std::size_t kListedMissing = 4;  // characters without a glyph named by warnings()
 
 enum class Result {

@@ -19,6 +19,7 @@ struct Request {
     std::string printer;        // --printer=QUEUE; empty: PRINTER, else the default
     std::string paper;          // --paper=NAME; empty: the system's paper
     bool reverse_even = false;  // --reverse-even: the even pages last to first
+    bool pdf = false;           // --pdf: PDFs of the page files, printed instead of them
 };
 
 // A finished run, as printing needs it.

@@ -8,6 +8,7 @@
 #include "base/shown.h"
 #include "pages/page.h"
 #include "print/ahead.h"
+#include "print/pdf_pages.h"
 #include "print/pwg.h"
 #include "print/send.h"
 
@@ -89,6 +90,8 @@ int print_run(const Job& job, const Request& request, std::FILE* out) {
         base::flush(out);
         return 0;
     }
+
+    if (request.pdf) return print_pdf_run(job, request, target, out);
 
     // One layout for the commands that the summary shows and those --print sends.
     const Layout layout = layout_for(job.full_length, job.widest, target.sheet);
