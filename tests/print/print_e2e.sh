@@ -21,6 +21,13 @@
 #                before anything is sent; a page too long for the sheet
 #                printed with as many lines a side as the warning says.  One
 #                line "table: QUEUE PAPER LINES RESULT" each
+#   pdf          --pdf on the IPP Everywhere queue and the PPD queue, A4 and
+#                Letter, 20 and 66 lines a page, on sources of ASCII,
+#                Latin, Greek and CJK lines: each PDF has a page for each
+#                page of its page file, on the printer's sheet, and reads
+#                back with its page's lines; printed with the summary's
+#                commands, the printer's pages hold the same lines, inside
+#                its printable area
 #   batch-print  duopager --batch --print in a terminal on the IPP
 #                Everywhere queue: the odd file printed, the question,
 #                Enter, the even file printed (and Esc, and the form); what
@@ -130,6 +137,39 @@ print_case() {
     done <<<"$commands"
 }
 
+# The lines of a page file, "PAGE<TAB>TEXT" for each line with text (a
+# TAB as blanks to its stop, then blanks run together), pages of LINES
+# lines or ended by a form feed.
+page_file_words() {
+    cups_expected "$1" "$2" | perl -ne 'next if /^pages /; my ($p, $r, $t) = split /\t/, $_, 3;
+        $t =~ s/\s+/ /g; $t =~ s/^ | $//g; print "$p\t$t\n" if $t ne ""'
+}
+
+# The same of a PDF: its words by where they stand, a line being the words
+# whose tops lie within two points of each other, left to right.
+pdf_words() {
+    pdftotext -bbox "$1" - | perl -CSD -e '
+        my ($page, @words) = (0);
+        while (<STDIN>) {
+            $page++ if /<page /;
+            next unless /<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>(.*)<\/word>/;
+            my $w = $3; $w =~ s/&lt;/</g; $w =~ s/&gt;/>/g; $w =~ s/&quot;/"/g; $w =~ s/&amp;/&/g;
+            push @words, [$page, $2, $1, $w];
+        }
+        @words = sort { $a->[0] <=> $b->[0] || $a->[1] <=> $b->[1] } @words;
+        my @lines;
+        for my $w (@words) {
+            if (@lines && $lines[-1][0] == $w->[0] && $w->[1] - $lines[-1][1] < 2) {
+                push @{$lines[-1][2]}, $w;
+            } else {
+                push @lines, [$w->[0], $w->[1], [$w]];
+            }
+        }
+        for my $l (@lines) {
+            print $l->[0], "\t", join(" ", map { $_->[3] } sort { $a->[2] <=> $b->[2] } @{$l->[2]}), "\n";
+        }'
+}
+
 cups_start
 case $case_name in
 pages)
@@ -216,6 +256,62 @@ printers-eve | printers-ppd)
             result="printed exactly, inside the printable area ($(option_of "$command" page-top)/$(option_of "$command" page-bottom) pt, $(option_of "$command" lpi) lpi)"
             [ -z "$figure" ] || result="does not fit: the warning's $figure lines a side printed exactly"
             echo "table: $queue $paper $lines $result; $(tail -n 1 "$dir/SRC.odd.want")"
+        done
+    done
+    ;;
+pdf)
+    cups_start_printers
+    declare -A size=([a4]="595 842" [letter]="612 792")
+    for queue in "$CUPS_EVE" "$CUPS_PPD"; do
+        for paper in a4 letter; do
+            for lines in 20 66; do
+                name=pdf-$queue-$paper-$lines dir=$CUPS_DIR/pdf-$queue-$paper-$lines
+                mkdir -p "$dir"
+                {
+                    numbered_source $((lines + 5)) 0 0
+                    printf 'Latin: caf\xc3\xa9 na\xc3\xafve \xc3\xa0 l\xe2\x80\x99\xc5\x93il\n'
+                    printf 'Greek: \xce\xb1\xce\xbb\xcf\x86\xce\xb1 \xce\xb2\xce\xae\xcf\x84\xce\xb1\n'
+                    printf 'CJK: \xe6\xbc\xa2\xe5\xad\x97 \xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\n'
+                    printf '\tTabbed\tline\n'
+                    numbered_source $((lines + 3)) 0 0
+                } >"$dir/SRC.TXT"
+                (cd "$dir" && "$duopager" --batch --pdf --paper="$paper" --printer="$queue" \
+                    --page-length="$lines" SRC.TXT >summary 2>err) ||
+                    cups_fail "$name: duopager failed: $(cat "$dir/err")"
+                read -r want_w want_h <<<"${size[$paper]}"
+                for side in odd evn; do
+                    pdf=$dir/SRC.$side.pdf
+                    [ -f "$pdf" ] || cups_fail "$name: no $pdf: $(cat "$dir/summary")"
+                    pages=$(grep "^SRC.$side  " "$dir/summary" | awk '{ print $2 }')
+                    [ "$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')" = "$pages" ] ||
+                        cups_fail "$name: $pdf has not the $pages pages of SRC.$side"
+                    read -r w h <<<"$(cups_page_size "$pdf")"
+                    [ "$w" = "$want_w" ] && [ "$h" = "$want_h" ] ||
+                        cups_fail "$name: $pdf is ${w}x$h points, not $paper"
+                    page_file_words "$dir/SRC.$side" "$lines" >"$dir/$side.want"
+                    pdf_words "$pdf" >"$dir/$side.got"
+                    diff -u "$dir/$side.want" "$dir/$side.got" >&2 ||
+                        cups_fail "$name: $pdf reads back otherwise than SRC.$side"
+                done
+                commands=$(sed -n 's/^  [0-9]\. \(lp .*\)$/\1/p' "$dir/summary")
+                [ "$(wc -l <<<"$commands")" -eq 2 ] || cups_fail "$name: two commands wanted: $(cat "$dir/summary")"
+                while read -r command; do
+                    [[ $command == *"-o document-format=application/pdf"*"-o print-scaling=none"* ]] ||
+                        cups_fail "$name: not a PDF's command: $command"
+                    file=${command##* }
+                    id=$(cd "$dir" && eval "$command" | sed -n 's/^request id is \([^ ]*\) .*/\1/p')
+                    [ -n "$id" ] || cups_fail "$name: no job from: $command"
+                    printed=$(printed_pdf "$queue" "$id")
+                    pdf_words "$printed" >"$dir/$file.printed"
+                    want=${file%.pdf}
+                    diff -u "$dir/${want##*.}.want" "$dir/$file.printed" >&2 ||
+                        cups_fail "$name: $file printed otherwise than its pages"
+                    # shellcheck disable=SC2046
+                    cups_inside "$printed" $(border_of "$queue") >&2 ||
+                        cups_fail "$name: $file printed outside the printable area"
+                done <<<"$commands"
+                echo "table: $queue $paper $lines --pdf: printed exactly, inside the printable area"
+            done
         done
     done
     ;;
