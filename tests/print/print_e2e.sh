@@ -367,6 +367,23 @@ batch-print)
     [ -s "$CUPS_DIR/esc/SRC.evn" ] || cups_fail "Esc: the even file is gone"
     echo "ok: --batch --print, Esc: the even side not printed"
 
+    # A quit signal at the question: the same message, and the program ends
+    # as the signal (status 143 for SIGTERM), the terminal's modes put back.
+    dir=$CUPS_DIR/term
+    mkdir -p "$dir" && numbered_source 140 0 0 >"$dir/SRC.TXT"
+    tmux_start "cd '$dir' && CUPS_SERVER='$CUPS_SERVER' '$duopager' --batch --print --printer=$CUPS_EVE --paper=a4 SRC.TXT >summary; echo status=\$?; $(tmux_modes_line)"
+    tmux_wait_for "Then press Enter to print SRC.evn (Esc stops)." 60 || cups_fail "TERM: no question"
+    pid=$(pgrep -n -f -- "--batch --print --printer=$CUPS_EVE --paper=a4 SRC.TXT") || cups_fail "TERM: no process"
+    kill -TERM "$pid"
+    tmux_wait_for "status=" 60 || cups_fail "TERM: no end"
+    tmux_screen | grep -q "duopager: stopped: SRC.evn was not printed" || cups_fail "TERM: $(tmux_screen)"
+    tmux_screen | grep -q "^status=143$" || cups_fail "TERM: not ended as the signal: $(tmux_screen)"
+    modes=$(tmux_screen | grep '^modes:')
+    for m in $TMUX_COOKED_MODES; do
+        [[ " $modes " == *" $m "* ]] || cups_fail "TERM: tty mode $m is off after the end: $modes"
+    done
+    echo "ok: --batch --print, SIGTERM at the question: ends as the signal"
+
     # From the form: the question follows the summary once the terminal is
     # given back, and the terminal is left as it was.
     dir=$CUPS_DIR/form
