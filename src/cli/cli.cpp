@@ -34,6 +34,7 @@ enum Code : int {
     kPaper,
     kReverseEven,
     kPdf,
+    kSheets,
     kFieldCode = 256,
 };
 
@@ -58,6 +59,8 @@ constexpr Other kOthers[] = {
      "print the even pages last to first; the pile goes back as it came out"},
     {"pdf", 0, kPdf, nullptr,
      "also write NAME.odd.pdf and NAME.evn.pdf, a PDF page for each page, and print those"},
+    {"sheets", 0, kSheets, "LIST",
+     "print only these sheets again, both sides, e.g. 3,7-8 (counted from the first sheet)"},
     {"help", 'h', kHelp, nullptr, "show this help and exit"},
     {"version", 0, kVersionCode, nullptr, "show the version and exit"},
 };
@@ -281,6 +284,12 @@ Parsed parse(int argc, char* const argv[], const Settings& start) {
             case kPdf:
                 request.pdf = true;
                 continue;
+            case kSheets: {
+                std::string why;
+                if (!print::parse_sheets(optarg, request.sheets, why))
+                    return usage_error(std::string("--sheets=") + optarg + ": " + why);
+                continue;
+            }
             case kPrinter:
                 request.printer = optarg;
                 continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "print/options.h"
+#include "print/sheets.h"
 
 namespace duopager::print {
 
@@ -20,6 +21,7 @@ struct Request {
     std::string paper;          // --paper=NAME; empty: the system's paper
     bool reverse_even = false;  // --reverse-even: the even pages last to first
     bool pdf = false;           // --pdf: PDFs of the page files, printed instead of them
+    Sheets sheets;              // --sheets=LIST: only these sheets (sheets.h); empty: all
 };
 
 // A finished run, as printing needs it.
@@ -43,7 +45,9 @@ bool request_paper(const Request& request, Paper& paper, std::string& why);
 
 // The sides of `job` in the order they print (the odd file first; a file
 // with no pages left out), each with `options`; the even side also last to
-// first (outputorder=reverse) when `request` says so.
+// first (outputorder=reverse) when `request` says so; with --sheets, each
+// side with the pages of those sheets (page-ranges), a side with none of
+// them left out.
 std::vector<Side> sides_of(const Job& job, const Request& request,
                            const std::vector<Option>& options);
 
@@ -52,6 +56,12 @@ std::vector<std::string> lp_command(const Request& request, const Side& side);
 
 // The command as the user types it into a shell: words quoted as needed.
 std::string shell_text(const std::vector<std::string>& words);
+
+// The same in lines of at most `width` columns, each but the last ended
+// with " \" and the next indented by `indent` blanks (an option and its
+// value kept on one line), after `first` columns of the first line.
+std::string wrapped_shell_text(const std::vector<std::string>& words, std::size_t first,
+                               std::size_t indent, std::size_t width);
 
 // What to do with the printed pile before the even side, as sentences.
 std::string turn_pile_text(const Job& job, const Request& request);

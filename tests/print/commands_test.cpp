@@ -94,7 +94,7 @@ TEST(PrintCommands, LpWords) {
 }
 
 TEST(PrintCommands, Sections) {
-    const Request forward, reverse{false, "", "", true};
+    const Request forward, reverse{false, "", "", true, false, {}};
     const std::string three = instructions(Job{"R.odd", "R.evn", 3, 2, 1, 66, 10}, forward);
     EXPECT_EQ(three.rfind("\nTo print on both sides (A4, 66 lines a side, 77 columns):\n"
                           "  1. lp -o document-format=text/plain -o media=A4 ",
@@ -152,7 +152,7 @@ TEST(PrintCommands, PaperLibrary) {
         ASSERT_TRUE(system_paper(p));
         EXPECT_EQ(p.name, "legal");
         std::string why;
-        ASSERT_TRUE(request_paper(Request{false, "", "a5", false}, p, why));
+        ASSERT_TRUE(request_paper(Request{false, "", "a5", false, false, {}}, p, why));
         EXPECT_EQ(p.name, "a5");
     }
     {

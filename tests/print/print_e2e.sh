@@ -367,6 +367,34 @@ batch-print)
     [ -s "$CUPS_DIR/esc/SRC.evn" ] || cups_fail "Esc: the even file is gone"
     echo "ok: --batch --print, Esc: the even side not printed"
 
+    # --sheets=2 after a paper jam: the second sheet alone, both sides: the
+    # odd file's page 2 (page 3) and the even file's page 2 (page 4).
+    dir=$CUPS_DIR/sheets
+    mkdir -p "$dir" && numbered_source 300 0 0 >"$dir/SRC.TXT"
+    tmux_start "cd '$dir' && CUPS_SERVER='$CUPS_SERVER' '$duopager' --batch --print --sheets=2 --printer=$CUPS_EVE --paper=a4 SRC.TXT >summary; echo status=\$?"
+    tmux_wait_for "Then press Enter to print SRC.evn (Esc stops)." 60 || cups_fail "--sheets: no question"
+    tmux_keys Enter
+    tmux_wait_for "status=" 60 || cups_fail "--sheets: no end"
+    tmux_screen | grep -q "^status=0$" || cups_fail "--sheets: $(tmux_screen)"
+    grep -q "^Only sheets 2 (--sheets), both sides\.$" "$dir/summary" || cups_fail "--sheets: $(cat "$dir/summary")"
+    ids=$(sed -n 's/^request id is \([^ ]*\) .*/\1/p' "$dir/summary")
+    [ "$(wc -l <<<"$ids")" -eq 2 ] || cups_fail "--sheets: two jobs wanted: $(cat "$dir/summary")"
+    n=2
+    for side in odd evn; do
+        command=$(sed -n "s/^  [0-9]\. \(lp .* SRC.$side\)$/\1/p" "$dir/summary")
+        [[ $command == *"-o page-ranges=2 "* ]] || cups_fail "--sheets: $command"
+        id=$(sed -n "$((3 - n))p" <<<"$ids")
+        cups_job_end "$CUPS_EVE" "$id"
+        pdf=$(cups_printer_pdf "$CUPS_EVE" "$n")
+        cups_expected "$dir/SRC.$side" 66 | awk -F'\t' '$1 == 2 { print "1\t" $2 "\t" $3 }' >"$dir/$side.want"
+        echo "pages 1" >>"$dir/$side.want"
+        cups_printed "$pdf" "$(option_of "$command" page-top)" "$(option_of "$command" lpi)" \
+            "$(option_of "$command" page-left)" "$(option_of "$command" cpi)" >"$dir/$side.got"
+        diff -u "$dir/$side.want" "$dir/$side.got" >&2 || cups_fail "--sheets: SRC.$side printed otherwise than its page 2"
+        n=$((n - 1))
+    done
+    echo "ok: --batch --print --sheets=2: the second sheet alone, both sides"
+
     # A quit signal at the question: the same message, and the program ends
     # as the signal (status 143 for SIGTERM), the terminal's modes put back.
     dir=$CUPS_DIR/term
