@@ -107,7 +107,13 @@ TEST(PrintCommands, Sections) {
                    "the rest over and put it back in the tray.\n  3. lp "),
         std::string::npos)
         << three;
-    EXPECT_EQ(three.substr(three.size() - 7), " R.evn\n");
+    // The even side's command, then how to print a spoilt sheet again.
+    EXPECT_NE(three.find(" R.evn\n  A sheet spoilt (a paper jam)?  Run duopager again with these "
+                         "settings and\n  --print --sheets=N to print sheet N again (3,7-8 for "
+                         "more sheets).\n"),
+              std::string::npos)
+        << three;
+    EXPECT_EQ(three.substr(three.size() - 25), "(3,7-8 for more sheets).\n");
     EXPECT_NE(instructions(Job{"R.odd", "R.evn", 2, 2, 1, 66, 10}, reverse)
                   .find("  2. Take the printed pile and put it back in the tray as it came out, "
                         "without turning it over (the even pages print last to first).\n"),
