@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace duopager::io {
 namespace {
@@ -85,15 +86,30 @@ Opened refuse(PageOpen (&pages)[2], Refusal why, const char* name, int error = 0
 
 }  // namespace
 
+bool is_standard_input(const char* name) { return std::strcmp(name, kStandardInput) == 0; }
+
+bool names_folder(const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (length > 0 && name[length - 1] == '/') return true;
+    struct stat st {};
+    return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 Opened open_source(const char* name, SourceFile& source, struct stat& id) {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Standard input is read through a descriptor of its own, which the
+    // source closes; the open file it shares with whoever started the
+    // program gets its flags back then (reading makes it non-blocking).
+    const bool standard = is_standard_input(name);
+    const int fd = standard ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)
+                            : ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return {Refusal::kCantOpen, name, errno};
-    if (::fstat(fd, &id) != 0 || S_ISDIR(id.st_mode)) {
+    const int flags = standard ? ::fcntl(fd, F_GETFL) : -1;
+    if (::fstat(fd, &id) != 0 || S_ISDIR(id.st_mode) || (standard && flags < 0)) {
         const int error = S_ISDIR(id.st_mode) ? EISDIR : errno;
         ::close(fd);
         return {Refusal::kCantOpen, name, error};
     }
-    source.adopt(fd);
+    source.adopt(fd, flags);
     return {};
 }
 
