@@ -53,8 +53,9 @@ struct Other {
 constexpr Other kOthers[] = {
     {"batch", 'b', kBatch, nullptr, "run without the form (FILE needed): messages on standard error"},
     {"output", 0, kOutput, "STEM",
-     "write the page files as STEM.odd and STEM.evn; a folder (DIR/, or one that exists) puts "
-     "them there under the source's name; needed for - (standard input), there with a STEM"},
+     "write the page files as STEM.odd and STEM.evn; a folder (DIR/, or one that exists) gets "
+     "them under the names they have beside the source; for - (standard input) a STEM is "
+     "needed"},
     {"print", 0, kPrint, nullptr,
      "after the run, print both sides with lp, asking on the terminal before the even pages "
      "(with --batch too)"},
@@ -64,8 +65,8 @@ constexpr Other kOthers[] = {
      "print the even pages last to first, for printers that stack face up"},
     {"no-defaults", 0, kNoDefaults, nullptr, "start from the built-in settings, not the remembered ones"},
     {"save-defaults", 0, kSaveDefaults, nullptr,
-     "remember the settings (the remembered ones with those given on top) and --paper and "
-     "--printer; without FILE, exit then"},
+     "remember the settings as they now stand (the remembered ones with those given on top), "
+     "--paper and --printer too; without FILE, exit after saving"},
     {"help", 'h', kHelp, nullptr, "show this help and exit"},
     {"version", 0, kVersionCode, nullptr, "show the version and exit"},
 };
@@ -283,7 +284,7 @@ std::string usage(const Settings& start) {
         "side, and what to do with the stack between them.\n"
         "Exit status: 0 when both page files are written (or the form is left with\n"
         "Esc), 1 when a file cannot be opened, read or written, or --print could not\n"
-        "print or was stopped, 2 for a wrong command line.\n";
+        "print or was stopped, 2 for a wrong command line or defaults file.\n";
     return out;
 }
 
