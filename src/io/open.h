@@ -37,8 +37,10 @@ bool is_standard_input(const char* name);
 bool names_folder(const char* name);
 
 // Opens `name` as the source (not a folder) without reading from it; its
-// identity in `id`.  kStandardInput opens a copy of descriptor 0, whose
-// flags are given back when the source is closed; a refusal names it as
+// identity in `id`.  kStandardInput opens standard input anew where it is
+// a pipe, FIFO or terminal (so that reading changes no flag of the open
+// file the caller shares), else a copy of descriptor 0 whose flags are
+// given back when the source is closed; a refusal names it as
 // kStandardInput.
 Opened open_source(const char* name, SourceFile& source, struct stat& id);
 

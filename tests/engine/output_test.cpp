@@ -127,6 +127,7 @@ TEST_F(OutputTest, StandardInputIsTheSource) {
         StandardInput in(::open(path("R.TXT").c_str(), O_RDONLY));
         use("-", "file");
         ASSERT_EQ(run_job(), JobResult::kDone) << status();
+        EXPECT_EQ(::fcntl(0, F_GETFL) & O_NONBLOCK, 0) << "standard input was left non-blocking";
     }
     EXPECT_TRUE(read_file(path("file.odd")) == odd);
     EXPECT_TRUE(read_file(path("file.evn")) == even);
