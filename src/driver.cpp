@@ -1,14 +1,18 @@
 #include "driver.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/clock.h"
+#include "cli/cli.h"
 #include "console/console.h"
 #include "fast/lines.h"
 #include "form/form.h"
@@ -35,6 +39,8 @@ struct Run {
     const Settings& settings;
     const Lanes& lanes;
     char source_name[kNameSize];  // the name as typed, with "~" expanded
+    const char* source_label = source_name;  // the source in messages
+    char output_name[kNameSize];  // the settings' output, with "~" expanded
     char odd_name[kPageNameSize];
     char even_name[kPageNameSize];
     io::SourceFile source;
@@ -45,7 +51,7 @@ struct Run {
     long last_show = 0;
 
     Run(const Settings& s, const Lanes& l) : settings(s), lanes(l) {
-        source_name[0] = odd_name[0] = even_name[0] = '\0';
+        source_name[0] = output_name[0] = odd_name[0] = even_name[0] = '\0';
         last_look = last_show = base::coarse_ms() - kLookMs - kShowMs;
     }
 };
@@ -149,7 +155,7 @@ struct Failure {
 JobResult close_files(Run& run, bool completed) {
     // An error of the run comes before any that writing out the rest finds.
     Failure failure;
-    failure.note(run.source.error(), "Can't read ", run.source_name);
+    failure.note(run.source.error(), "Can't read ", run.source_label);
     run.source.close();
     // The page files are written while the run goes on, by the writer's
     // thread: of two that failed, the one that failed first, so an error of
@@ -174,22 +180,41 @@ JobResult close_files(Run& run, bool completed) {
     return completed ? JobResult::kDone : JobResult::kFailed;
 }
 
-// Tells why an open was refused, with a beep.
-void report_refusal(const io::Opened& o) {
+// What a page file that cannot be made where it is asked for says besides
+// the system's reason.
+constexpr char kElsewhere[] = " (--output=NAME writes them elsewhere)";
+
+// Whether the folder of the page file `name` refuses new files to this
+// process (a read-only file in a folder it may write is its own matter).
+bool folder_refuses(const char* name, int error) {
+    if (error != EACCES && error != EPERM && error != EROFS) return false;
+    const char* slash = std::strrchr(name, '/');
+    const std::string folder = slash == nullptr ? "." : slash == name ? "/" : std::string(name, slash);
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// Tells why an open was refused, with a beep.  `label`: the name to show
+// for o.name; `page_file`: o.name is a page file.
+void report_refusal(const io::Opened& o, const char* label, bool page_file) {
     switch (o.refusal) {
         case io::Refusal::kNone:
             return;
         case io::Refusal::kCantOpen:
-            report("Can't open ", o.name, o.error);
+            if (page_file && folder_refuses(o.name, o.error)) {
+                const std::string why = std::string(std::strerror(o.error)) + kElsewhere;
+                report("Can't open ", label, 0, why.c_str());
+                return;
+            }
+            report("Can't open ", label, o.error);
             return;
         case io::Refusal::kIsSource:
-            report("Won't overwrite the source file ", o.name);
+            report("Won't overwrite the source file ", label);
             return;
         case io::Refusal::kOneFile:
-            report("The page files are one file: ", o.name);
+            report("The page files are one file: ", label);
             return;
         case io::Refusal::kInUse:
-            report("Can't open ", o.name, 0, "in use by another run of duopager");
+            report("Can't open ", label, 0, "in use by another run of duopager");
             return;
         case io::Refusal::kNoMemory:
             complain("Not enough memory for the run's buffers");
@@ -204,19 +229,37 @@ bool open_files(Run& run) {
         report("Can't open ", run.settings.filename, ENAMETOOLONG);
         return false;
     }
+    if (!expand_home(run.settings.output, run.output_name, sizeof run.output_name)) {
+        report("Can't open ", run.settings.output, ENAMETOOLONG);
+        return false;
+    }
+    const bool standard = io::is_standard_input(run.source_name);
+    if (standard) run.source_label = "standard input";
+    // Standard input has no name to give the page files: that is refused
+    // before anything is opened.
+    const Naming naming = page_file_names(run.source_name, run.output_name, run.odd_name,
+                                          run.even_name, sizeof run.odd_name);
+    if (naming == Naming::kNoName) {
+        complain((run.output_name[0] == '\0' ? cli::needs_output()
+                                               : cli::no_name_in_folder(run.settings.output))
+                     .c_str());
+        return false;
+    }
     struct stat source_id {};
     io::Opened opened = io::open_source(run.source_name, run.source, source_id);
     if (opened.refusal == io::Refusal::kNone && !run.source.reserve())
         opened = {io::Refusal::kNoMemory, run.source_name, 0};
-    if (opened.refusal == io::Refusal::kNone &&
-        (!page_file_name(run.source_name, "evn", run.even_name, sizeof run.even_name) ||
-         !page_file_name(run.source_name, "odd", run.odd_name, sizeof run.odd_name)))
-        opened = {io::Refusal::kCantOpen, run.source_name, ENAMETOOLONG};
-    if (opened.refusal == io::Refusal::kNone)
+    if (opened.refusal == io::Refusal::kNone && naming == Naming::kTooLong)
+        opened = {io::Refusal::kCantOpen, run.output_name[0] ? run.output_name : run.source_name,
+                  ENAMETOOLONG};
+    const bool source_refused = opened.refusal != io::Refusal::kNone;
+    if (!source_refused)
         opened = io::open_pages(run.odd_name, run.even_name, source_id, run.files,
                                 !run.lanes.plain);
     if (opened.refusal != io::Refusal::kNone) {
-        report_refusal(opened);
+        const bool about_source = opened.name == run.source_name;
+        report_refusal(opened, about_source ? run.source_label : opened.name,
+                       !source_refused && !about_source);
         run.source.close();
         return false;
     }
@@ -228,6 +271,24 @@ bool open_files(Run& run) {
     run.source.start(run.lanes.plain ? 0 : run.lanes.readers);
     return true;
 }
+
+// Notes a Ctrl+Z that ended the input while bytes came after it: before its
+// size, where the source has one, or where bytes after it were read.  A
+// Ctrl+Z that is the last byte (as DOS text often ends) loses nothing.
+void note_lost_input(Run& run, RunRecord& record) {
+    const io::TextStream& text = run.source.text();
+    const std::int64_t at = text.ctrl_z_at();
+    if (at < 0) return;
+    const std::int64_t size = run.source.size();
+    if (size > at + 1)
+        note_ctrl_z(record, at + 1, size);
+    else if (size <= at && text.read_past_ctrl_z())
+        note_ctrl_z(record, at + 1, -1);
+}
+
+// The status line's answer to "-" typed as the source in the form.
+constexpr char kStandardInputInForm[] =
+    "Can't open -: standard input is the keyboard here (read it with --batch)";
 
 // The page loop; false when it stopped before the end of the source.
 bool run_pages(Run& run, pages::Widest& widest) {
@@ -267,6 +328,28 @@ bool page_file_name(const char* source, const char* ext, char* out, std::size_t 
     return n >= 0 && static_cast<std::size_t>(n) < size;
 }
 
+Naming page_file_names(const char* source, const char* output, char* odd, char* even,
+                       std::size_t size) {
+    const bool standard = io::is_standard_input(source);
+    const bool folder = output[0] != '\0' && io::names_folder(output);
+    if (standard && (output[0] == '\0' || folder)) return Naming::kNoName;
+    bool fits = true;
+    if (output[0] == '\0') {
+        fits = page_file_name(source, "odd", odd, size) && page_file_name(source, "evn", even, size);
+    } else if (folder) {
+        // The folder, a "/" unless it ends in one, and the source's own
+        // page file name without its folders.
+        const std::size_t length = std::strlen(output);
+        const std::string in = std::string(output) + (output[length - 1] == '/' ? "" : "/") + base_name(source);
+        fits = page_file_name(in.c_str(), "odd", odd, size) && page_file_name(in.c_str(), "evn", even, size);
+    } else {
+        const int n = std::snprintf(odd, size, "%s.odd", output);
+        const int m = std::snprintf(even, size, "%s.evn", output);
+        fits = n >= 0 && m >= 0 && static_cast<std::size_t>(n) < size && static_cast<std::size_t>(m) < size;
+    }
+    return fits ? Naming::kNamed : Naming::kTooLong;
+}
+
 JobResult run_job(const Settings& settings, const Lanes& lanes, RunRecord& record) {
     begin_record(record, "", "");
     if (console::quit_requested()) return JobResult::kQuit;
@@ -276,8 +359,10 @@ JobResult run_job(const Settings& settings, const Lanes& lanes, RunRecord& recor
     pages::Widest widest;
     const bool completed = run_pages(run, widest);
     end_counter();
+    note_lost_input(run, record);
     const JobResult result = close_files(run, completed);
     note_pages(record, run.files.counts(), widest.columns, run.page);
+    note_numbers(record, settings);
     record.done = result == JobResult::kDone;
     return result;
 }
@@ -286,6 +371,10 @@ int duopager_main(Settings& settings, const Lanes& lanes, RunRecord& record) {
     init(settings);
     for (;;) {
         if (get_info(settings) == FormResult::kQuit) break;
+        if (io::is_standard_input(settings.filename)) {
+            complain(kStandardInputInForm);
+            continue;
+        }
         const JobResult result = run_job(settings, lanes, record);
         if (result == JobResult::kQuit) console::quit_now();
         if (result == JobResult::kDone) break;

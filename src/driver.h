@@ -38,9 +38,26 @@ Lanes lanes_from_environment();
 // does not fit in `size` bytes.
 bool page_file_name(const char* source, const char* ext, char* out, std::size_t size);
 
-// Opens the source named by the settings and the two page files, runs the
-// page loop from the first page number and closes the files; `record` says
-// what was written (done only for kDone).  A page file is neither created
+// How page_file_names() ended.
+enum class Naming {
+    kNamed,
+    kTooLong,  // a name does not fit
+    kNoName,   // standard input, with no --output or one that names a folder
+};
+
+// The page file names of a run on `source` ("-": standard input) with
+// `output` (the settings' output, "~" expanded): beside the source as
+// page_file_name() has them when `output` is empty; in the folder that
+// `output` names (io::names_folder) under the name page_file_name() gives
+// the source's file name there; else `output` with ".odd" and ".evn".
+// `odd` and `even` hold `size` bytes each.
+Naming page_file_names(const char* source, const char* output, char* odd, char* even,
+                       std::size_t size);
+
+// Opens the source named by the settings ("-": standard input) and the two
+// page files, runs the page loop from the first page number and closes the
+// files; `record` says what was written (done only for kDone) and what the
+// warnings tell.  A page file is neither created
 // nor emptied unless both can be used.  The run looks at the keyboard at
 // every page and every source block: Esc stops it.  A quit request, the
 // first read or write error, or Esc stops it at once, even inside one
@@ -48,7 +65,8 @@ bool page_file_name(const char* source, const char* ext, char* out, std::size_t 
 JobResult run_job(const Settings& settings, const Lanes& lanes, RunRecord& record);
 
 // The whole program: the form on `settings` (which keeps what the user
-// made of them), then the run; returns the exit status.
+// made of them), then the run; returns the exit status.  Standard input is
+// the form's keyboard: a source "-" is refused there.
 int duopager_main(Settings& settings, const Lanes& lanes, RunRecord& record);
 
 }  // namespace duopager

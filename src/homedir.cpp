@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 namespace duopager {
-namespace {
 
 const char* home_folder() {
     const char* home = std::getenv("HOME");
@@ -15,8 +14,6 @@ const char* home_folder() {
     const passwd* entry = ::getpwuid(::getuid());
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : nullptr;
 }
-
-}  // namespace
 
 bool expand_home(const char* name, char* out, std::size_t size) {
     const char* home = nullptr;

@@ -7,6 +7,10 @@
 
 namespace duopager {
 
+// The home folder: $HOME, else the user's entry in the password database;
+// nullptr when neither gives one.
+const char* home_folder();
+
 // Writes `name` with a leading "~" expanded to `out` (`size` bytes).  False
 // when the result does not fit.
 bool expand_home(const char* name, char* out, std::size_t size);

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/output.h"
 #include "cli/cli.h"
 #include "console/console.h"
+#include "defaults.h"
 #include "driver.h"
 #include "print/ahead.h"
 #include "print/run.h"
@@ -40,13 +42,16 @@ int ending(int status) {
 }
 
 // --batch: the job as the command line set it, with no screen; what the
-// status line would say goes to standard error.
+// status line would say goes to standard error, the run's warnings too.
 int run_batch(const duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
     duopager::set_status_sink(duopager::StatusSink::kStandardError);
     duopager::print::ask_ahead(parsed.print);
     duopager::RunRecord record{};
     if (duopager::run_job(parsed.settings, lanes, record) != duopager::JobResult::kDone)
         return kExitFailed;
+    const std::string warnings = duopager::run_warnings(record);
+    for (std::size_t at = 0, end; (end = warnings.find('\n', at)) != std::string::npos; at = end + 1)
+        duopager::show_msg(warnings.substr(at, end - at).c_str());
     duopager::print_summary(record, stdout);
     const int printed = duopager::print::after_run(record, parsed.settings, parsed.print, stdout);
     return with_output_written(printed == 0 ? kExitDone : kExitFailed);
@@ -57,10 +62,35 @@ int run_form(duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
     duopager::RunRecord record{};
     const int status = duopager::duopager_main(parsed.settings, lanes, record);
     console::finish();  // the summary goes to the terminal as the user has it back
-    duopager::print_summary(record, stdout);
+    duopager::print_summary(record, stdout, true);
     if (duopager::print::after_run(record, parsed.settings, parsed.print, stdout) != 0)
         return with_output_written(kExitFailed);
     return with_output_written(status);
+}
+
+// The remembered settings under the command line's: `parsed` made again
+// over them.  0, or the exit status after the message.
+int take_defaults(int argc, char* argv[], duopager::cli::Parsed& parsed) {
+    if (parsed.no_defaults) return 0;
+    duopager::Remembered start;
+    std::string message;
+    const int status = duopager::read_defaults(duopager::defaults_path(), start, message);
+    if (status != 0) {
+        std::fputs(message.c_str(), stderr);
+        return status;
+    }
+    parsed = duopager::cli::parse(argc, argv, start.settings, start.print);
+    return 0;
+}
+
+// --save-defaults: the settings as they now stand, remembered; what was
+// saved, or why not, on standard error.
+int save_defaults(const duopager::cli::Parsed& parsed) {
+    std::string message;
+    const int status = duopager::save_defaults(duopager::defaults_path(),
+                                               {parsed.settings, parsed.print}, message);
+    std::fputs(message.c_str(), stderr);
+    return status;
 }
 
 }  // namespace
@@ -81,18 +111,25 @@ int main(int argc, char* argv[]) {
             std::fputs(parsed.message.c_str(), stderr);
             return kExitUsage;
         case duopager::cli::Mode::kBatch:
-            // --print asks between the two sides: a terminal must be there.
-            if (parsed.print.print) {
-                const int tty = duopager::print::open_terminal();
-                if (tty < 0) {
-                    std::fputs(duopager::cli::no_terminal_for_print().c_str(), stderr);
-                    return kExitUsage;
-                }
-                ::close(tty);
-            }
-            return ending(run_batch(parsed, duopager::lanes_from_environment()));
         case duopager::cli::Mode::kForm:
             break;
     }
+    // --print asks between the two sides: a terminal must be there.
+    if (parsed.mode == duopager::cli::Mode::kBatch && parsed.print.print) {
+        const int tty = duopager::print::open_terminal();
+        if (tty < 0) {
+            std::fputs(duopager::cli::no_terminal_for_print().c_str(), stderr);
+            return kExitUsage;
+        }
+        ::close(tty);
+    }
+    if (const int status = take_defaults(argc, argv, parsed); status != 0) return status;
+    if (parsed.save_defaults) {
+        if (const int status = save_defaults(parsed); status != 0) return status;
+        // Saving was all there was to do, unless a FILE is given.
+        if (parsed.settings.filename[0] == '\0') return kExitDone;
+    }
+    if (parsed.mode == duopager::cli::Mode::kBatch)
+        return ending(run_batch(parsed, duopager::lanes_from_environment()));
     return ending(run_form(parsed, duopager::lanes_from_environment()));
 }

@@ -11,6 +11,7 @@
 #include "base/shown.h"
 #include "form/fields.h"
 #include "form/layout.h"
+#include "io/open.h"
 #include "print/commands.h"
 #include "print/paper.h"
 
@@ -35,6 +36,9 @@ enum Code : int {
     kReverseEven,
     kPdf,
     kSheets,
+    kOutput,
+    kNoDefaults,
+    kSaveDefaults,
     kFieldCode = 256,
 };
 
@@ -50,6 +54,10 @@ struct Other {
 
 constexpr Other kOthers[] = {
     {"batch", 'b', kBatch, nullptr, "run without the form (FILE needed): messages on standard error"},
+    {"output", 0, kOutput, "STEM",
+     "write the page files as STEM.odd and STEM.evn; a folder (DIR/, or one that exists) gets "
+     "them under the names they have beside the source; for - (standard input) a STEM is "
+     "needed"},
     {"print", 0, kPrint, nullptr,
      "after the run, print both sides, asking on the terminal before the even pages "
      "(with --batch too)"},
@@ -61,6 +69,10 @@ constexpr Other kOthers[] = {
      "also write NAME.odd.pdf and NAME.evn.pdf, a PDF page for each page, and print those"},
     {"sheets", 0, kSheets, "LIST",
      "print only these sheets again, both sides, e.g. 3,7-8 (counted from the first sheet)"},
+    {"no-defaults", 0, kNoDefaults, nullptr, "start from the built-in settings, not the remembered ones"},
+    {"save-defaults", 0, kSaveDefaults, nullptr,
+     "remember the settings as they now stand (the remembered ones with those given on top), "
+     "--paper and --printer too; without FILE, exit after saving"},
     {"help", 'h', kHelp, nullptr, "show this help and exit"},
     {"version", 0, kVersionCode, nullptr, "show the version and exit"},
 };
@@ -131,6 +143,24 @@ std::string take_file(const char* name, Settings& settings) {
     return "";
 }
 
+std::string take_output(const char* name, Settings& settings) {
+    const std::string given = std::string("--output=") + name;
+    if (name[0] == '\0') return given + ": the page files need a name";
+    if (std::strlen(name) >= kNameSize) return given + ": " + std::strerror(ENAMETOOLONG);
+    std::strcpy(settings.output, name);
+    return "";
+}
+
+std::string take_paper(const char* name, print::Request& request) {
+    print::Paper paper;
+    if (!print::find_paper(name, paper)) return std::string("--paper=") + name + ": unknown paper";
+    request.paper = name;
+    return "";
+}
+
+// The options other than the settings that the defaults file may hold.
+constexpr Code kRemembered[] = {kPrinter, kPaper};
+
 // The argument getopt_long looked at last, for the messages.
 std::string written(int index, char* const argv[]) { return index >= 1 ? argv[index] : ""; }
 
@@ -184,7 +214,20 @@ std::string refusal(const Table& table, const std::string& arg) {
 }
 
 Parsed usage_error(const std::string& text) {
-    return {Mode::kUsageError, line_of(text) + kTryHelp, {}, {}};
+    Parsed p{};
+    p.mode = Mode::kUsageError;
+    p.message = line_of(text) + kTryHelp;
+    return p;
+}
+
+// Stores the value of setting `c` (a field's code, or a short option), or
+// says why not: "--page-length=0: Number must be greater than zero".
+std::string take_setting(int c, const char* value, Settings& settings) {
+    const int i = c >= kFieldCode ? c - kFieldCode : field_of_short(c);
+    const Field& f = kFields[i];
+    const std::string complaint = take_value(f, value, settings);
+    if (complaint.empty()) return "";
+    return std::string("--") + f.option + "=" + value + ": " + complaint;
 }
 
 // One help line: the option's forms, then its text from kHelpColumn,
@@ -224,8 +267,9 @@ std::string usage(const Settings& start) {
         "Splits the text file FILE into NAME.odd (pages 1, 3, 5, ...) and NAME.evn\n"
         "(pages 2, 4, ...) for printing on both sides of the paper.  The form opens\n"
         "on the settings given, with FILE as the source: Ctrl+Enter (or Ctrl+J) runs.\n"
+        "FILE - is standard input, read with --batch and --output=STEM.\n"
         "\n"
-        "Settings (each as its field on the form; the range and the value at start):\n";
+        "Settings (each as its field on the form; the range and the built-in value):\n";
     for (const Field& f : kFields) {
         if (f.option == nullptr) continue;
         add_help(out, f.short_option, std::string("--") + f.option + "=" + value_name(f),
@@ -237,12 +281,16 @@ std::string usage(const Settings& start) {
                  o.help);
     out +=
         "\n"
+        "The remembered settings are read before the command line from\n"
+        "$XDG_CONFIG_HOME/duopager/defaults, else ~/.config/duopager/defaults: one\n"
+        "--long-option=value a line, as the command line takes it; # starts a comment.\n"
+        "\n"
         "After a run, each page file is listed on standard output with its pages,\n"
         "then the two lp commands that print it on both sides, one page per sheet\n"
         "side, and what to do with the stack between them.\n"
         "Exit status: 0 when both page files are written (or the form is left with\n"
         "Esc), 1 when a file cannot be opened, read or written, or --print could not\n"
-        "print or was stopped, 2 for a wrong command line.\n";
+        "print or was stopped, 2 for a wrong command line or defaults file.\n";
     return out;
 }
 
@@ -250,8 +298,39 @@ std::string no_terminal_for_print() {
     return line_of("--print needs a terminal to ask on between the two sides") + kTryHelp;
 }
 
-Parsed parse(int argc, char* const argv[], const Settings& start) {
-    Parsed parsed{Mode::kForm, "", start, {}};
+std::string needs_output() { return "reading standard input needs --output=NAME"; }
+
+std::string no_name_in_folder(const std::string& output) {
+    const std::string folder = output + (!output.empty() && output.back() == '/' ? "" : "/");
+    return "--output=" + output + ": standard input has no name for the page files there: give one, as in --output=" +
+           folder + "NAME";
+}
+
+std::string take_remembered(const std::string& line, Settings& settings, print::Request& request) {
+    if (line.size() >= 2 && line[0] == '-' && line[1] != '-')
+        return line + ": not a long option (as --page-length=60)";
+    std::string arg = line.compare(0, 2, "--") == 0 ? line : "--" + line;
+    char program[] = "duopager";
+    char* argv[] = {program, arg.data(), nullptr};
+    const Table table = option_table();
+    opterr = 0;
+    optind = 0;
+    int index = -1;
+    const int c = getopt_long(2, argv, table.shorts.c_str(), table.longs.data(), &index);
+    if (c == -1 || optind != 2) return line + ": not a --long-option=value line";
+    if (c == ':') return "option '" + arg + "' needs a value";
+    if (c == '?') return refusal(table, arg);
+    if (c >= kFieldCode) return take_setting(c, optarg, settings);
+    const bool remembered = std::find(std::begin(kRemembered), std::end(kRemembered), c) != std::end(kRemembered);
+    if (!remembered)
+        return std::string("--") + table.longs[index].name + ": only the settings, --paper and --printer are remembered";
+    if (c == kPaper) return take_paper(optarg, request);
+    request.printer = optarg;
+    return "";
+}
+
+Parsed parse(int argc, char* const argv[], const Settings& start, const print::Request& print_start) {
+    Parsed parsed{Mode::kForm, "", start, print_start, false, false};
     Settings& settings = parsed.settings;
     print::Request& request = parsed.print;
     const auto refused = [&parsed](Mode mode, std::string message) {
@@ -294,12 +373,21 @@ Parsed parse(int argc, char* const argv[], const Settings& start) {
                 request.printer = optarg;
                 continue;
             case kPaper: {
-                print::Paper paper;
-                if (!print::find_paper(optarg, paper))
-                    return usage_error(std::string("--paper=") + optarg + ": unknown paper");
-                request.paper = optarg;
+                const std::string complaint = take_paper(optarg, request);
+                if (!complaint.empty()) return usage_error(complaint);
                 continue;
             }
+            case kOutput: {
+                const std::string complaint = take_output(optarg, settings);
+                if (!complaint.empty()) return refused(Mode::kUsageError, line_of(complaint));
+                continue;
+            }
+            case kNoDefaults:
+                parsed.no_defaults = true;
+                continue;
+            case kSaveDefaults:
+                parsed.save_defaults = true;
+                continue;
             case ':':
                 return usage_error("option '" + written(optind - 1, argv) + "' needs a value");
             case '?':
@@ -307,12 +395,8 @@ Parsed parse(int argc, char* const argv[], const Settings& start) {
             default:
                 break;
         }
-        const int i = c >= kFieldCode ? c - kFieldCode : field_of_short(c);
-        const Field& f = kFields[i];
-        const std::string complaint = take_value(f, optarg, settings);
-        if (!complaint.empty())
-            return refused(Mode::kUsageError,
-                           line_of(std::string("--") + f.option + "=" + optarg + ": " + complaint));
+        const std::string complaint = take_setting(c, optarg, settings);
+        if (!complaint.empty()) return refused(Mode::kUsageError, line_of(complaint));
     }
     if (argc - optind > 1)
         return usage_error("one FILE only: '" + std::string(argv[optind + 1]) + "' is one more");
@@ -321,6 +405,14 @@ Parsed parse(int argc, char* const argv[], const Settings& start) {
         if (!complaint.empty()) return refused(Mode::kUsageError, line_of(complaint));
     }
     if (batch && settings.filename[0] == '\0') return usage_error("--batch needs a FILE");
+    // Standard input: the form takes its keys from there, and it has no
+    // name to give the page files.
+    if (io::is_standard_input(settings.filename)) {
+        if (!batch)
+            return usage_error("reading standard input needs --batch (the form takes its keys from there)");
+        if (settings.output[0] == '\0') return usage_error(needs_output());
+        if (io::names_folder(settings.output)) return usage_error(no_name_in_folder(settings.output));
+    }
     parsed.mode = batch ? Mode::kBatch : Mode::kForm;
     return parsed;
 }

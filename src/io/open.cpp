@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace duopager::io {
 namespace {
@@ -83,17 +84,50 @@ Opened refuse(PageOpen (&pages)[2], Refusal why, const char* name, int error = 0
     return {why, name, error};
 }
 
+// Standard input as a descriptor of the source's own.  Reading makes it
+// non-blocking: a pipe, FIFO or terminal is opened anew, so that the open
+// file that whoever started the program shares keeps its flags even if the
+// program is killed; anything else (a file, a socket, no /proc) is a copy
+// of descriptor 0, whose flags go in `flags` to be given back.
+int open_standard_input(int& flags) {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+        const int fd = ::open("/proc/self/fd/0", O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat opened {};
+        if (fd >= 0 && ::fstat(fd, &opened) == 0 && same_file(opened, st)) return fd;
+        if (fd >= 0) ::close(fd);
+    }
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (fd >= 0 && flags < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
+bool is_standard_input(const char* name) { return std::strcmp(name, kStandardInput) == 0; }
+
+bool names_folder(const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (length > 0 && name[length - 1] == '/') return true;
+    struct stat st {};
+    return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 Opened open_source(const char* name, SourceFile& source, struct stat& id) {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int flags = -1;
+    const int fd = is_standard_input(name) ? open_standard_input(flags)
+                                           : ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return {Refusal::kCantOpen, name, errno};
     if (::fstat(fd, &id) != 0 || S_ISDIR(id.st_mode)) {
         const int error = S_ISDIR(id.st_mode) ? EISDIR : errno;
         ::close(fd);
         return {Refusal::kCantOpen, name, error};
     }
-    source.adopt(fd);
+    source.adopt(fd, flags);
     return {};
 }
 

@@ -28,8 +28,20 @@ struct Opened {
     int error = 0;               // errno for kCantOpen
 };
 
+// The source name that stands for standard input.
+inline constexpr char kStandardInput[] = "-";
+bool is_standard_input(const char* name);
+
+// Whether `name` stands for a folder: it ends in "/" or names one that
+// exists.
+bool names_folder(const char* name);
+
 // Opens `name` as the source (not a folder) without reading from it; its
-// identity in `id`.
+// identity in `id`.  kStandardInput opens standard input anew where it is
+// a pipe, FIFO or terminal (so that reading changes no flag of the open
+// file the caller shares), else a copy of descriptor 0 whose flags are
+// given back when the source is closed; a refusal names it as
+// kStandardInput.
 Opened open_source(const char* name, SourceFile& source, struct stat& id);
 
 // Opens the page files `odd_name` and `even_name` into `files`, refusing

@@ -18,6 +18,7 @@ void TextStream::attach(BlockReader& blocks) {
     cur_ = end_ = start_ = nullptr;
     before_ = 0;
     ctrl_z_at_ = -1;
+    read_past_ctrl_z_ = false;
     marks_ = {nullptr, 0, nullptr, 0};
 }
 
@@ -51,6 +52,7 @@ bool TextStream::refill() {
 
 void TextStream::end_at_ctrl_z() {
     ctrl_z_at_ = static_cast<std::int64_t>(before_) + (cur_ - start_);
+    read_past_ctrl_z_ = end_ - cur_ > 1;
     ended_ = true;
     cur_ = end_;
 }

@@ -69,6 +69,9 @@ public:
     // Where a Ctrl+Z ended the input: its offset from the input's start,
     // or -1 when none did.
     std::int64_t ctrl_z_at() const { return ctrl_z_at_; }
+    // Whether bytes after that Ctrl+Z were among those read: then the
+    // input went on past it, whatever its size says.
+    bool read_past_ctrl_z() const { return read_past_ctrl_z_; }
 
 private:
     bool refill();
@@ -84,6 +87,7 @@ private:
     char* start_ = nullptr;         // the current block's first byte
     std::uint64_t before_ = 0;      // bytes of the blocks before it
     std::int64_t ctrl_z_at_ = -1;
+    bool read_past_ctrl_z_ = false;
     Marks marks_{nullptr, 0, nullptr, 0};
 };
 

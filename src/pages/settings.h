@@ -1,6 +1,7 @@
 // The settings of a job: the thirteen values that the form edits and the
-// command line sets, made by either and passed to the run as a value.  A
-// value made with no arguments holds the values of a fresh start.
+// command line sets, made by either and passed to the run as a value, and
+// where the page files go (the command line's --output).  A value made
+// with no arguments holds the values of a fresh start.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@ namespace duopager {
 inline constexpr std::size_t kNameSize = 4096;
 
 struct Settings {
-    char filename[kNameSize] = "";  // source file name as typed
+    char filename[kNameSize] = "";  // source file name as typed; "-": standard input
     char ignore_ff[2] = "N";        // "Y": a source form feed does not end the page
     int page_length = 66;           // source lines taken per page
     int odd_indent = 0;             // columns added (+) or removed (-) on odd pages
@@ -25,6 +26,10 @@ struct Settings {
     int header_lines = 0;           // +: blank lines on top; -: source lines dropped on top
     char output_ff[2] = "Y";        // "Y": end a page with a form feed instead of blank lines
     int footer_lines = 0;           // +: lines added after the body; -: source lines dropped
+    // The page files' stem (STEM.odd, STEM.evn), or the folder they go to
+    // under the source's name (one that ends in "/" or exists); empty:
+    // beside the source.
+    char output[kNameSize] = "";
 };
 
 }  // namespace duopager

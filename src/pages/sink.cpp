@@ -15,6 +15,7 @@ void PageCounts::end(std::int64_t page, const PageDone& done) {
     if (done.source_lines > 0) return;
     if (empty.size() < kEmptyListed) empty.push_back(page);
     ++empty_pages;
+    last_empty = page;
 }
 
 void MemorySink::begin_page(std::int64_t page) {

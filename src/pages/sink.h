@@ -77,6 +77,7 @@ struct PageCounts {
     SideCount odd, even;
     std::int64_t empty_pages = 0;      // pages with no source line
     std::vector<std::int64_t> empty;   // the numbers of the first kEmptyListed of them
+    std::int64_t last_empty = 0;       // the number of the last of them (0: none)
 
     void begin(std::int64_t page);
     void end(std::int64_t page, const PageDone& done);

@@ -63,7 +63,8 @@ if ! "${as_user[@]}" "$duopager" --version >/dev/null 2>&1; then
 else
     "${as_user[@]}" "$duopager" -b ro/R.TXT >out 2>err
     [ $? = 1 ] || fail "read-only folder: status not 1"
-    same err "duopager: Can't open ro/R.evn: Permission denied\n" || fail "read-only folder: $(cat err)"
+    same err "duopager: Can't open ro/R.evn: Permission denied (--output=NAME writes them elsewhere)\n" ||
+        fail "read-only folder: $(cat err)"
     [ "$(ls ro)" = R.TXT ] || fail "read-only folder: $(ls ro)"
     printf 'x\n' | cmp -s - ro/R.TXT || fail "read-only folder: the source changed"
 fi

@@ -32,6 +32,7 @@ std::string changed_settings(const Settings& settings) {
     std::string out;
     for (std::size_t i = 0; i < now.size(); ++i)
         if (now[i] != start[i]) out += (out.empty() ? "" : " ") + now[i];
+    if (settings.output[0] != '\0') out += std::string(out.empty() ? "" : " ") + "output=" + settings.output;
     return out;
 }
 
@@ -110,6 +111,34 @@ TEST(CommandLine, ArgumentListsAndTheirOutcomes) {
          std::string("duopager: option '--footer-lines' needs a value\n") + kTry},
         {{long_name}, Mode::kUsageError, "", "duopager: " + long_name + ": File name too long\n"},
         {{long_name.substr(1)}, Mode::kForm, "FILE=" + long_name.substr(1), ""},
+        // Standard input and --output: -o is the odd indentation, --o is
+        // ambiguous, --out is --output.
+        {{"-b", "--output=ls", "-"}, Mode::kBatch, "FILE=- output=ls", ""},
+        {{"--output", "out/R", "-b", "--", "-"}, Mode::kBatch, "FILE=- output=out/R", ""},
+        {{"--out=x", "R"}, Mode::kForm, "FILE=R output=x", ""},
+        {{"--output=dir/", "R"}, Mode::kForm, "FILE=R output=dir/", ""},
+        {{"-o", "x"}, Mode::kUsageError, "", "duopager: --odd-indent=x: Invalid Number\n"},
+        {{"-o", "5", "--output=5", "R"}, Mode::kForm, "FILE=R odd-indent=5 output=5", ""},
+        {{"--o=x"}, Mode::kUsageError, "",
+         std::string("duopager: option '--o' is ambiguous: --odd-indent, --odd-number-column, --output\n") + kTry},
+        {{"--output="}, Mode::kUsageError, "", "duopager: --output=: the page files need a name\n"},
+        {{"--output=" + long_name}, Mode::kUsageError, "",
+         "duopager: --output=" + long_name + ": File name too long\n"},
+        {{"-b", "-"}, Mode::kUsageError, "",
+         std::string("duopager: reading standard input needs --output=NAME\n") + kTry},
+        {{"--output=x", "-"}, Mode::kUsageError, "",
+         std::string("duopager: reading standard input needs --batch (the form takes its keys from there)\n") + kTry},
+        {{"-b", "--output=out/", "-"}, Mode::kUsageError, "",
+         std::string("duopager: --output=out/: standard input has no name for the page files there: "
+                     "give one, as in --output=out/NAME\n") + kTry},
+        {{"-b", "--output=/tmp", "-"}, Mode::kUsageError, "",  // a folder that exists
+         std::string("duopager: --output=/tmp: standard input has no name for the page files there: "
+                     "give one, as in --output=/tmp/NAME\n") + kTry},
+        {{"-b", "--output=./-", "./-"}, Mode::kBatch, "FILE=./- output=./-", ""},  // a file named "-"
+        // The remembered settings: skipped, or saved.
+        {{"--no-defaults", "--save-defaults", "-l", "60"}, Mode::kForm, "page-length=60", ""},
+        {{"--no-defaults=1"}, Mode::kUsageError, "",
+         std::string("duopager: option '--no-defaults' takes no value\n") + kTry},
         // clang-format on
     };
     for (const auto& c : cases) {
@@ -126,6 +155,71 @@ TEST(CommandLine, ArgumentListsAndTheirOutcomes) {
         if (c.mode != Mode::kUsageError) {
             EXPECT_EQ(changed_settings(p.settings), c.settings) << label;
         }
+    }
+    const cli::Parsed plain = parse({"R"});
+    EXPECT_FALSE(plain.no_defaults || plain.save_defaults);
+    const cli::Parsed both = parse({"--no-def", "--save", "R"});
+    EXPECT_TRUE(both.no_defaults && both.save_defaults);
+}
+
+// The command line goes over the remembered settings and print options:
+// what it gives wins, the rest is kept.
+TEST(CommandLine, GoesOverTheRememberedSettings) {
+    Settings start;
+    start.page_length = 60;
+    start.even_indent = 8;
+    print::Request print_start;
+    print_start.paper = "letter";
+    print_start.printer = "Office";
+    std::vector<std::string> args = {"duopager", "-l", "50", "--printer=PDF", "R"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const cli::Parsed p = cli::parse(static_cast<int>(args.size()), argv.data(), start, print_start);
+    EXPECT_EQ(changed_settings(p.settings), "FILE=R page-length=50 even-indent=8");
+    EXPECT_EQ(p.print.paper, "letter");
+    EXPECT_EQ(p.print.printer, "PDF");
+}
+
+// A line of the defaults file: a setting, --paper or --printer, as the
+// command line takes it; anything else is refused with the reason.
+TEST(CommandLine, RememberedLines) {
+    const struct {
+        std::string line;
+        std::string complaint;  // "" for a line taken
+        std::string settings;
+        // clang-format off
+    } cases[] = {
+        {"--page-length=60", "", "page-length=60"},
+        {"page-length=60", "", "page-length=60"},
+        {"--page=60", "", "page-length=60"},  // abbreviated, as on the command line
+        {"--form-feed-output=n", "", "form-feed-output=N"},
+        {"--printer=Office", "", ""},
+        {"--paper=letter", "", ""},
+        {"--page-length=0", "--page-length=0: Number must be greater than zero", ""},
+        {"--paper=nosuch", "--paper=nosuch: unknown paper", ""},
+        {"--page-length", "option '--page-length' needs a value", ""},
+        {"--nope=1", "unknown option '--nope'", ""},
+        {"--odd=1", "option '--odd' is ambiguous: --odd-indent, --odd-number-column", ""},
+        {"-l60", "-l60: not a long option (as --page-length=60)", ""},
+        {"--", "--: not a --long-option=value line", ""},
+        {"--batch", "--batch: only the settings, --paper and --printer are remembered", ""},
+        {"--print", "--print: only the settings, --paper and --printer are remembered", ""},
+        {"--help", "--help: only the settings, --paper and --printer are remembered", ""},
+        {"--output=x", "--output: only the settings, --paper and --printer are remembered", ""},
+        {"--save-defaults", "--save-defaults: only the settings, --paper and --printer are remembered", ""},
+        {"--reverse-even", "--reverse-even: only the settings, --paper and --printer are remembered", ""},
+        {"--batch=1", "option '--batch' takes no value", ""},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        Settings settings;
+        print::Request request;
+        EXPECT_EQ(cli::take_remembered(c.line, settings, request), c.complaint) << c.line;
+        EXPECT_EQ(changed_settings(settings), c.settings) << c.line;
+        const std::string print = request.printer + request.paper;
+        EXPECT_EQ(print, c.line == "--printer=Office" ? "Office" : c.line == "--paper=letter" ? "letter" : "")
+            << c.line;
     }
 }
 

@@ -77,6 +77,8 @@ offers '' --page-length = ''
 offers '' -l ''
 offers 'SRC.TXT' -l 60 S
 offers 'SRC.TXT' -- S
+offers 'SRC.TXT' --output = S
+offers '--no-defaults --number-line=' --n
 # Without paperconf, the paper names are a list of the completion's own.
 [[ " $(offered "$stage/none" --paper = '') " == *' a4 '*' letter '* ]] ||
     fail "no paper names without paperconf: $(offered "$stage/none" --paper = '')"

@@ -11,6 +11,11 @@
 #   home        ~/ at the start of the name is the home folder ($HOME)
 #   limit       a name of the system's longest length (PATH_MAX - 1 bytes):
 #               one character more is refused, nothing is lost, the run works
+#   stdin       "-" typed as the source is refused (standard input is the
+#               form's keyboard), the form stays as it was, a name then runs
+#   remembered  the form opens on the remembered settings, --output puts the
+#               page files in a folder, and the summary after the form warns
+#               of settings that print no page numbers and of an empty page
 #
 # The tests press C-j for Ctrl+Enter (see form_e2e.sh).
 set -u
@@ -177,6 +182,36 @@ case $what in
         tmux_text "1"; tmux_keys DC DC C-j
         expect_clean_end
         expect_same "$name" "$dir/expected"
+        ;;
+    stdin)
+        make_source "$dir/SRC.TXT"
+        start
+        tmux_text "-"; tmux_keys C-j
+        tmux_wait_for "Can't open -: standard input is the keyboard here (read it with --batch)" ||
+            tmux_fail "'-' was not refused: $(row 25)"
+        [ "$(row 5 | cut -c1-33)" = " Source File        :-           " ] || tmux_fail "the field lost '-': $(row 5)"
+        tmux_keys BSpace BSpace
+        type_and_run "SRC.TXT"
+        expect_same SRC.TXT "$dir/expected"
+        ;;
+    remembered)
+        mkdir -p "$dir/config/duopager" "$dir/out"
+        printf '# the office\n--page-length=1\n--odd-number-column=5\n' >"$dir/config/duopager/defaults"
+        printf 'one\ntwo\n\fthree\n' >"$dir/SRC.TXT"
+        tmux_run_program "XDG_CONFIG_HOME='$dir/config' '$duopager' --output=out/ SRC.TXT"
+        tmux_wait_for "$help" || tmux_fail "the form did not come up"
+        [ "$(row 7 | cut -c1-24)" = " Source Page Length :1  " ] || tmux_fail "not the remembered page length: $(row 7)"
+        row 12 | grep -q "Column for Odd Page Numbers    :5 *$" || tmux_fail "not the remembered column: $(row 12)"
+        tmux_keys C-j
+        expect_clean_end
+        printf 'one\r\n\f' >"$dir/expected.odd"  # page 3 is empty: a form feed after a full page
+        printf 'two\r\nthree\r\n' >"$dir/expected.evn"
+        expect_same out/SRC.TXT "$dir/expected"
+        [ -e "$dir/SRC.odd" ] && tmux_fail "the page files were written beside the source"
+        tmux_wait_for "out/SRC.odd  " || tmux_fail "no summary after the form"
+        tmux_screen | grep -qx "Warning: no page numbers: a number column is set, but the number line is 0" ||
+            tmux_fail "no warning of the numbers: $(tmux_screen)"
+        tmux_screen | grep -qx "Warning: page 3 is empty" || tmux_fail "no warning of the empty page: $(tmux_screen)"
         ;;
     *)
         echo "unknown case: $what" >&2
