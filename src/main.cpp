@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,7 +10,6 @@
 #include "console/console.h"
 #include "defaults.h"
 #include "driver.h"
-#include "print/ahead.h"
 #include "print/run.h"
 #include "print/send.h"
 #include "status.h"
@@ -33,19 +31,10 @@ int with_output_written(int status) {
     return kExitFailed;
 }
 
-// The program's end with `status`: a printer still being asked ahead (a
-// run that failed before its summary) is not waited for.
-int ending(int status) {
-    if (!duopager::print::asking_ahead()) return status;
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
-
 // --batch: the job as the command line set it, with no screen; what the
 // status line would say goes to standard error, the run's warnings too.
 int run_batch(const duopager::cli::Parsed& parsed, const duopager::Lanes& lanes) {
     duopager::set_status_sink(duopager::StatusSink::kStandardError);
-    duopager::print::ask_ahead(parsed.print);
     duopager::RunRecord record{};
     if (duopager::run_job(parsed.settings, lanes, record) != duopager::JobResult::kDone)
         return kExitFailed;
@@ -130,6 +119,6 @@ int main(int argc, char* argv[]) {
         if (parsed.settings.filename[0] == '\0') return kExitDone;
     }
     if (parsed.mode == duopager::cli::Mode::kBatch)
-        return ending(run_batch(parsed, duopager::lanes_from_environment()));
-    return ending(run_form(parsed, duopager::lanes_from_environment()));
+        return run_batch(parsed, duopager::lanes_from_environment());
+    return run_form(parsed, duopager::lanes_from_environment());
 }

@@ -208,20 +208,17 @@ std::int64_t copy_lines_narrow(io::TextStream& in, FastLane::Window& window, std
 #endif
 
 // A number line composed in place: what the stamp writes goes into the page
-// buffer, laid out as printed.
+// buffer.
 struct InPlace {
     char* o;
-    pages::PrintedLine printed;
 
     void put(const char* data, std::size_t size) {
         std::memcpy(o, data, size);
         o += size;
-        printed.lay_out(data, size);
     }
     void blanks(std::uint64_t count) {
         std::memset(o, ' ', count);
         o += count;
-        printed.blanks(count);
     }
 };
 
@@ -271,14 +268,21 @@ bool FastLane::copy_number_line(pages::ByteOut& out, int indent, const pages::Nu
     const std::size_t length = static_cast<std::size_t>(q - p);
     const std::size_t blanks = blanks_before(indent, length);
     static_assert(io::ReadAhead::kBlock + 2 * kMaxIndent + 64 <= pages::ByteOut::kMaxRoom);
-    InPlace line{out.room(blanks + length + number.end() + 2).data, {}};
+    InPlace line{out.room(blanks + length + number.end() + 2).data};
+    const char* const start = line.o;
     pages::put_pageno(line, kBlanks.data(), blanks, 0, false, number);
     pages::put_pageno(line, p, length, blanks, true, number);
+    // The line as written, digits included; laid out at its tab stops only
+    // when it has a TAB.
+    const std::size_t written = static_cast<std::size_t>(line.o - start);
+    if (std::memchr(p, kTab, length) != nullptr)
+        widest.note(pages::printed_width(0, start, written));
+    else
+        widest.note_plain(0, start, written);
     line.o[0] = kCr;
     line.o[1] = kLf;
     out.commit(line.o + 2);
     in_.skip(static_cast<std::size_t>(next - p));
-    widest.note(line.printed.width());
     return true;
 }
 

@@ -14,13 +14,23 @@ std::uint64_t load8(const char* p) {
     return v;
 }
 
-// Whether the 8 bytes at `p` are ASCII, and ASCII with no TAB.
-bool ascii8(const char* p) { return (load8(p) & kHighBits) == 0; }
-bool ascii8_no_tab(const char* p) {
-    const std::uint64_t v = load8(p);
+// Eight bytes at a time: one bit (the byte's top bit) for each byte that
+// is not plain ASCII, and, for laying out, for each TAB too.
+std::uint64_t high_bytes(std::uint64_t v) { return v & kHighBits; }
+std::uint64_t tab_or_high(std::uint64_t v) {
     const std::uint64_t x = v ^ (kOnes * static_cast<unsigned char>(kTab));
-    const std::uint64_t has_tab = (x - kOnes) & ~x & kHighBits;
-    return ((v & kHighBits) | has_tab) == 0;
+    return (v | ((x - kOnes) & ~x)) & kHighBits;
+}
+
+// Whether the 32 bytes at `p` hold no marked byte.
+template <std::uint64_t (*Marks)(std::uint64_t)>
+bool plain32(const char* p) {
+    return (Marks(load8(p)) | Marks(load8(p + 8)) | Marks(load8(p + 16)) | Marks(load8(p + 24))) == 0;
+}
+
+// The bytes before the first marked one of a word's marks (8: none).
+std::size_t plain_bytes(std::uint64_t marks) {
+    return marks == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
 }
 
 }  // namespace
@@ -45,11 +55,17 @@ std::uint64_t count_columns(const char* text, std::size_t size) {
 std::size_t skip_columns(const char* text, std::size_t size, std::uint64_t& columns) {
     std::size_t at = 0;
     while (at < size && columns > 0) {
-        // ASCII eight bytes at a time: one column each.
-        if (size - at >= 8 && columns >= 8 && ascii8(text + at)) {
-            at += 8;
-            columns -= 8;
+        // ASCII 32, else eight bytes at a time: one column each.
+        if (size - at >= 32 && columns >= 32 && plain32<high_bytes>(text + at)) {
+            at += 32;
+            columns -= 32;
             continue;
+        }
+        if (size - at >= 8 && columns >= 8) {
+            const std::size_t plain = plain_bytes(high_bytes(load8(text + at)));
+            at += plain;
+            columns -= plain;
+            if (plain == 8 || columns == 0) continue;
         }
         if (static_cast<unsigned char>(text[at]) < 0x80)
             ++at;
@@ -63,12 +79,21 @@ std::size_t skip_columns(const char* text, std::size_t size, std::uint64_t& colu
 void PrintedLine::lay_out(const char* text, std::size_t size) {
     std::size_t at = 0;
     while (at < size) {
-        // ASCII with no TAB eight bytes at a time: one column each.
-        if (size - at >= 8 && ascii8_no_tab(text + at)) {
-            at += 8;
-            column += 8;
+        // ASCII with no TAB 32, else eight bytes at a time: one column each.
+        if (size - at >= 32 && plain32<tab_or_high>(text + at)) {
+            at += 32;
+            column += 32;
             tab_last = false;
             continue;
+        }
+        if (size - at >= 8) {
+            const std::size_t plain = plain_bytes(tab_or_high(load8(text + at)));
+            if (plain > 0) {
+                at += plain;
+                column += plain;
+                tab_last = false;
+            }
+            if (plain == 8) continue;
         }
         const char c = text[at];
         if (c == kTab) {

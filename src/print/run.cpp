@@ -7,7 +7,6 @@
 #include "base/output.h"
 #include "base/shown.h"
 #include "pages/page.h"
-#include "print/ahead.h"
 #include "print/pdf_pages.h"
 #include "print/pwg.h"
 #include "print/send.h"
@@ -65,11 +64,7 @@ int print_sides_on(const Target& target, const Job& job, const Request& request,
 int print_run(const Job& job, const Request& request, std::FILE* out) {
     Paper paper;
     std::string why;
-    Target target;
-    bool paper_known = false;
-    const bool asked = take_ahead(paper, paper_known, why, target);
-    if (!asked) paper_known = request_paper(request, paper, why);
-    if (!paper_known) {
+    if (!request_paper(request, paper, why)) {
         std::fprintf(out, "\nNo print commands: %s; name one with --paper=NAME.\n",
                      base::shown(why).c_str());
         base::flush(out);
@@ -77,7 +72,7 @@ int print_run(const Job& job, const Request& request, std::FILE* out) {
     }
     if (job.odd_pages == 0 && job.even_pages == 0) return 0;  // an empty source: nothing to print
 
-    if (!asked) target = aim(request, paper);
+    const Target target = aim(request, paper);
     if (target.printer.reach == Reach::kAsked && !target.printer.has_paper) {
         const std::string lacks = base::shown(lacks_paper_text(target.printer, target.sheet.label));
         if (request.print) {
