@@ -39,6 +39,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/ending.h"
 #include "base/shown.h"
 #include "console/console.h"
 #include "console/keyreports.h"
@@ -322,16 +323,9 @@ bool quit_requested() { return quit_signal != 0 || hung_up != 0; }
 void quit_now() {
     const int sig = quit_signal;
     finish();
+    if (sig != 0) base::end_as_signal(sig);
     std::fflush(nullptr);
-    if (sig != 0) {
-        std::signal(sig, SIG_DFL);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, sig);
-        sigprocmask(SIG_UNBLOCK, &only, nullptr);
-        raise(sig);
-    }
-    std::_Exit(128 + (sig != 0 ? sig : SIGHUP));  // hung up (or the signal did not end us)
+    std::_Exit(128 + SIGHUP);  // hung up
 }
 
 namespace tty {

@@ -21,6 +21,18 @@ constexpr int kJobAborted = 8;
 constexpr int kJobCompleted = 9;
 constexpr int kPrinterStopped = 5;
 
+// The states in which a job will not print, and how they are told.
+struct Failed {
+    int state;
+    const char* words;
+};
+constexpr Failed kFailed[] = {
+    {kJobCanceled, "was cancelled"},
+    {kJobAborted, "was aborted"},
+    {kJobStopped, "was stopped"},
+    {kJobHeld, "is held"},
+};
+
 std::string queue_name(const std::string& queue) { return queue.substr(0, queue.find('/')); }
 
 // ": MESSAGE (REASON, ...)" for what the print system says; the message's
@@ -44,28 +56,18 @@ std::string detail(const std::string& message, const std::vector<std::string>& r
 Verdict judge(const std::string& job, const std::string& queue, const JobStatus& s,
               std::string& why) {
     const std::string said = detail(s.job_message, s.job_reasons);
-    switch (s.job_state) {
-        case kJobCompleted:
-            if (std::find(s.job_reasons.begin(), s.job_reasons.end(),
-                          "job-completed-with-errors") == s.job_reasons.end())
-                return Verdict::kPrinted;
-            why = "job " + job + " was completed with errors" + said;
-            return Verdict::kFailed;
-        case kJobCanceled:
-            why = "job " + job + " was cancelled" + said;
-            return Verdict::kFailed;
-        case kJobAborted:
-            why = "job " + job + " was aborted" + said;
-            return Verdict::kFailed;
-        case kJobStopped:
-            why = "job " + job + " was stopped" + said;
-            return Verdict::kFailed;
-        case kJobHeld:
-            why = "job " + job + " is held" + said;
-            return Verdict::kFailed;
-        default:
-            break;
+    if (s.job_state == kJobCompleted) {
+        if (std::find(s.job_reasons.begin(), s.job_reasons.end(), "job-completed-with-errors") ==
+            s.job_reasons.end())
+            return Verdict::kPrinted;
+        why = "job " + job + " was completed with errors" + said;
+        return Verdict::kFailed;
     }
+    for (const Failed& f : kFailed)
+        if (s.job_state == f.state) {
+            why = "job " + job + " " + f.words + said;
+            return Verdict::kFailed;
+        }
     if (s.printer_state == kPrinterStopped) {
         why = "the printer " + queue + " is stopped" +
               detail(s.printer_message, s.printer_reasons) + "; job " + job + " waits in its queue";

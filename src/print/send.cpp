@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ending.h"
 #include "base/output.h"
 #include "base/shown.h"
 #include "print/jobs.h"
@@ -24,19 +25,6 @@ constexpr int kSequenceWaitMs = 30;  // bytes after Esc within this time are one
 
 volatile std::sig_atomic_t signalled = 0;  // the quit signal that came, 0: none
 void on_signal(int sig) { signalled = sig; }
-
-// Ends the process as signal `sig` would have, had it not been caught for
-// the terminal's sake: the exit status a shell sees is the signal's.
-[[noreturn]] void end_by_signal(int sig) {
-    std::fflush(nullptr);
-    std::signal(sig, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
-    std::_Exit(128 + sig);
-}
 
 // The quit signals, caught while the terminal is in its key-by-key mode so
 // that the mode is put back; old actions restored when it goes.
@@ -148,7 +136,7 @@ int print_sides(const std::string& queue, const std::vector<Side>& sides,
             if (!ask(tty, question)) {
                 std::fprintf(stderr, "duopager: stopped: %s was not printed\n",
                              base::shown(side.file).c_str());
-                if (signalled != 0) end_by_signal(signalled);
+                if (signalled != 0) base::end_as_signal(signalled);
                 return 1;
             }
         }
