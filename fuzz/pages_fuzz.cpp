@@ -21,7 +21,7 @@ namespace {
 using duopager::model::Settings;
 
 class Bytes {
-public:
+  public:
     Bytes(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
 
     // A number in [lo, hi] from the next two bytes (0 once they run out).
@@ -40,7 +40,7 @@ public:
     const std::uint8_t* rest() const { return p_; }
     std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
 
-private:
+  private:
     const std::uint8_t* p_;
     const std::uint8_t* end_;
 };
@@ -71,7 +71,7 @@ std::string source_of(const std::uint8_t* p, std::size_t n, bool runs) {
 std::size_t output_bound(const std::string& source, const Settings& s) {
     std::size_t breaks = 2;
     for (const char c : {'\n', '\f'})
-        for (const char* p = source.data(), *end = p + source.size();
+        for (const char *p = source.data(), *end = p + source.size();
              (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))));
              ++p)
             ++breaks;

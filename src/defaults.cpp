@@ -23,7 +23,9 @@ constexpr char kHeader[] =
     "# --no-defaults skips them): one --long-option=value a line, as the command\n"
     "# line takes it.  Written by duopager --save-defaults.\n";
 
-std::string line_of(const std::string& text) { return "duopager: " + base::shown(text) + "\n"; }
+std::string line_of(const std::string& text) {
+    return "duopager: " + base::shown(text) + "\n";
+}
 
 // The line without the blanks around it (a CR too, from a DOS editor).
 std::string trimmed(const std::string& line) {
@@ -82,7 +84,8 @@ bool replace_file(const std::string& path, const std::string& text) {
     std::string temporary = folder + "/.defaults-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    const bool written = write_all(fd, text) && ::fchmod(fd, mode_for(path)) == 0 && ::fsync(fd) == 0;
+    const bool written =
+        write_all(fd, text) && ::fchmod(fd, mode_for(path)) == 0 && ::fsync(fd) == 0;
     const int error = errno;
     if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int failed = written ? errno : error;
@@ -110,7 +113,8 @@ std::string without_end_slashes(const char* folder) {
 
 std::string defaults_path() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return without_end_slashes(config) + "/duopager/defaults";
+    if (config != nullptr && config[0] == '/')
+        return without_end_slashes(config) + "/duopager/defaults";
     const char* home = home_folder();
     if (home == nullptr || home[0] == '\0') return "";
     return without_end_slashes(home) + "/.config/duopager/defaults";
@@ -134,7 +138,8 @@ int read_defaults(const std::string& path, Remembered& into, std::string& messag
         // there and cannot be read is a fault.
         const int error = errno;
         struct stat st {};
-        if (error == ENOENT || error == ENOTDIR || (error == EACCES && ::stat(path.c_str(), &st) != 0))
+        if (error == ENOENT || error == ENOTDIR ||
+            (error == EACCES && ::stat(path.c_str(), &st) != 0))
             return 0;
         message = line_of("Can't read " + shown_path(path) + ": " + std::strerror(error));
         return 1;
@@ -171,8 +176,9 @@ std::vector<std::string> remembered_lines(const Remembered& values) {
         if (number ? f.value(values.settings) == f.value(built_in)
                    : std::strcmp(f.text(values.settings), f.text(built_in)) == 0)
             continue;
-        lines.push_back(std::string("--") + f.option + "=" +
-                        (number ? std::to_string(f.value(values.settings)) : f.text(values.settings)));
+        lines.push_back(
+            std::string("--") + f.option + "=" +
+            (number ? std::to_string(f.value(values.settings)) : f.text(values.settings)));
     }
     if (!values.print.paper.empty()) lines.push_back("--paper=" + values.print.paper);
     if (!values.print.printer.empty()) lines.push_back("--printer=" + values.print.printer);
@@ -205,8 +211,9 @@ int save_defaults(const std::string& path, const Remembered& values, std::string
         message = line_of("Can't write " + shown_path(path) + ": " + std::strerror(errno));
         return 1;
     }
-    message = line_of("saved in " + shown_path(path) + ":" +
-                      (saved.empty() ? std::string(" nothing (every setting as built in)") : saved));
+    message =
+        line_of("saved in " + shown_path(path) + ":" +
+                (saved.empty() ? std::string(" nothing (every setting as built in)") : saved));
     return 0;
 }
 

@@ -38,9 +38,9 @@ enum class Stop { kNone, kKey, kError };
 struct Run {
     const Settings& settings;
     const Lanes& lanes;
-    char source_name[kNameSize];  // the name as typed, with "~" expanded
+    char source_name[kNameSize];             // the name as typed, with "~" expanded
     const char* source_label = source_name;  // the source in messages
-    char output_name[kNameSize];  // the settings' output, with "~" expanded
+    char output_name[kNameSize];             // the settings' output, with "~" expanded
     char odd_name[kPageNameSize];
     char even_name[kPageNameSize];
     io::SourceFile source;
@@ -123,9 +123,9 @@ const char* base_name(const char* path) {
 void report_stop(const Run& run) {
     constexpr std::size_t kLine = console::kColumns - 2;
     char text[2 * kPageNameSize + 64];
-    const int n = std::snprintf(text, sizeof text,
-                                "Stopped at page %" PRId64 ": %s and %s are incomplete", run.page,
-                                run.odd_name, run.even_name);
+    const int n =
+        std::snprintf(text, sizeof text, "Stopped at page %" PRId64 ": %s and %s are incomplete",
+                      run.page, run.odd_name, run.even_name);
     if (n > static_cast<int>(kLine))
         std::snprintf(text, sizeof text, "Stopped at page %" PRId64 ": %s and %s are incomplete",
                       run.page, base_name(run.odd_name), base_name(run.even_name));
@@ -189,7 +189,9 @@ constexpr char kElsewhere[] = " (--output=NAME writes them elsewhere)";
 bool folder_refuses(const char* name, int error) {
     if (error != EACCES && error != EPERM && error != EROFS) return false;
     const char* slash = std::strrchr(name, '/');
-    const std::string folder = slash == nullptr ? "." : slash == name ? "/" : std::string(name, slash);
+    const std::string folder = slash == nullptr ? "."
+                               : slash == name  ? "/"
+                                                : std::string(name, slash);
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
@@ -241,7 +243,7 @@ bool open_files(Run& run) {
                                           run.even_name, sizeof run.odd_name);
     if (naming == Naming::kNoName) {
         complain((run.output_name[0] == '\0' ? cli::needs_output()
-                                               : cli::no_name_in_folder(run.settings.output))
+                                             : cli::no_name_in_folder(run.settings.output))
                      .c_str());
         return false;
     }
@@ -254,8 +256,8 @@ bool open_files(Run& run) {
                   ENAMETOOLONG};
     const bool source_refused = opened.refusal != io::Refusal::kNone;
     if (!source_refused)
-        opened = io::open_pages(run.odd_name, run.even_name, source_id, run.files,
-                                !run.lanes.plain);
+        opened =
+            io::open_pages(run.odd_name, run.even_name, source_id, run.files, !run.lanes.plain);
     if (opened.refusal != io::Refusal::kNone) {
         const bool about_source = opened.name == run.source_name;
         report_refusal(opened, about_source ? run.source_label : opened.name,
@@ -293,8 +295,8 @@ constexpr char kStandardInputInForm[] =
 // The page loop; false when it stopped before the end of the source.
 bool run_pages(Run& run, pages::Widest& widest) {
     fast::FastLane lane(run.source.text());
-    pages::Composing composing{run.settings, run.source.text(), run.files,
-                               run.lanes.plain ? nullptr : &lane, {}};
+    pages::Composing composing{
+        run.settings, run.source.text(), run.files, run.lanes.plain ? nullptr : &lane, {}};
     run.page = run.settings.page - 1;
     begin_counter();
     int more = 1;
@@ -335,17 +337,21 @@ Naming page_file_names(const char* source, const char* output, char* odd, char* 
     if (standard && (output[0] == '\0' || folder)) return Naming::kNoName;
     bool fits = true;
     if (output[0] == '\0') {
-        fits = page_file_name(source, "odd", odd, size) && page_file_name(source, "evn", even, size);
+        fits =
+            page_file_name(source, "odd", odd, size) && page_file_name(source, "evn", even, size);
     } else if (folder) {
         // The folder, a "/" unless it ends in one, and the source's own
         // page file name without its folders.
         const std::size_t length = std::strlen(output);
-        const std::string in = std::string(output) + (output[length - 1] == '/' ? "" : "/") + base_name(source);
-        fits = page_file_name(in.c_str(), "odd", odd, size) && page_file_name(in.c_str(), "evn", even, size);
+        const std::string in =
+            std::string(output) + (output[length - 1] == '/' ? "" : "/") + base_name(source);
+        fits = page_file_name(in.c_str(), "odd", odd, size) &&
+               page_file_name(in.c_str(), "evn", even, size);
     } else {
         const int n = std::snprintf(odd, size, "%s.odd", output);
         const int m = std::snprintf(even, size, "%s.evn", output);
-        fits = n >= 0 && m >= 0 && static_cast<std::size_t>(n) < size && static_cast<std::size_t>(m) < size;
+        fits = n >= 0 && m >= 0 && static_cast<std::size_t>(n) < size &&
+               static_cast<std::size_t>(m) < size;
     }
     return fits ? Naming::kNamed : Naming::kTooLong;
 }

@@ -39,7 +39,8 @@ int run_batch(const duopager::cli::Parsed& parsed, const duopager::Lanes& lanes)
     if (duopager::run_job(parsed.settings, lanes, record) != duopager::JobResult::kDone)
         return kExitFailed;
     const std::string warnings = duopager::run_warnings(record);
-    for (std::size_t at = 0, end; (end = warnings.find('\n', at)) != std::string::npos; at = end + 1)
+    for (std::size_t at = 0, end; (end = warnings.find('\n', at)) != std::string::npos;
+         at = end + 1)
         duopager::show_msg(warnings.substr(at, end - at).c_str());
     duopager::print_summary(record, stdout);
     const int printed = duopager::print::after_run(record, parsed.settings, parsed.print, stdout);

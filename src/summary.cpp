@@ -33,7 +33,8 @@ void print_file(const PageFileRecord& f, int width, std::FILE* out) {
     if (f.pages > 0) {
         std::fprintf(out, " (%" PRId64, f.first);
         if (f.pages <= kListedInFull) {
-            for (std::int64_t p = f.first + 2; p <= f.last; p += 2) std::fprintf(out, ", %" PRId64, p);
+            for (std::int64_t p = f.first + 2; p <= f.last; p += 2)
+                std::fprintf(out, ", %" PRId64, p);
         } else {
             std::fprintf(out, ", %" PRId64 ", ..., %" PRId64, f.first + 2, f.last);
         }
@@ -61,11 +62,15 @@ std::string empty_pages_text(const RunRecord& r) {
     std::string text = "pages ";
     if (r.empty_pages <= kListedInFull) {
         for (std::int64_t k = 0; k < r.empty_pages; ++k)
-            text += (k == 0 ? "" : k + 1 == r.empty_pages ? " and " : ", ") + std::to_string(r.empty[k]);
+            text += (k == 0                   ? ""
+                     : k + 1 == r.empty_pages ? " and "
+                                              : ", ") +
+                    std::to_string(r.empty[k]);
         return text + " are empty";
     }
     return text + std::to_string(r.empty[0]) + ", " + std::to_string(r.empty[1]) + ", ..., " +
-           std::to_string(r.last_empty) + " are empty (" + std::to_string(r.empty_pages) + " pages)";
+           std::to_string(r.last_empty) + " are empty (" + std::to_string(r.empty_pages) +
+           " pages)";
 }
 
 }  // namespace
@@ -96,7 +101,8 @@ void note_pages(RunRecord& record, const pages::PageCounts& counts, std::uint64_
     record.last_page = last_page;
     record.empty_pages = counts.empty_pages;
     const std::size_t kept = std::min(counts.empty.size(), kEmptyKept);
-    std::copy(counts.empty.begin(), counts.empty.begin() + static_cast<std::ptrdiff_t>(kept), record.empty);
+    std::copy(counts.empty.begin(), counts.empty.begin() + static_cast<std::ptrdiff_t>(kept),
+              record.empty);
     record.last_empty = counts.last_empty;
 }
 
@@ -128,7 +134,8 @@ std::string run_warnings(const RunRecord& record) {
 
 void print_summary(const RunRecord& record, std::FILE* out, bool warnings) {
     if (!record.done) return;
-    const int width = digits(record.odd.pages > record.even.pages ? record.odd.pages : record.even.pages);
+    const int width =
+        digits(record.odd.pages > record.even.pages ? record.odd.pages : record.even.pages);
     print_file(record.odd, width, out);
     print_file(record.even, width, out);
     if (warnings) std::fputs(run_warnings(record).c_str(), out);

@@ -43,12 +43,13 @@ struct RunRecord {
     std::uint64_t widest;    // columns of the widest line written, as printed (pages/columns.h)
     std::int64_t last_page;  // the number of the page composed last (the counter's last)
     // What the warnings tell.
-    bool column_without_line;  // a number column is set, but the number line is 0
-    bool line_without_column;  // the number line is set, but both number columns are 0
-    std::int64_t empty_pages;          // pages with no source line
-    std::int64_t empty[kEmptyKept];    // the numbers of the first of them
-    std::int64_t last_empty;           // the number of the last of them
-    std::int64_t ctrl_z_byte;   // the byte, from 1, of a Ctrl+Z that ended the input before its end; 0: none
+    bool column_without_line;        // a number column is set, but the number line is 0
+    bool line_without_column;        // the number line is set, but both number columns are 0
+    std::int64_t empty_pages;        // pages with no source line
+    std::int64_t empty[kEmptyKept];  // the numbers of the first of them
+    std::int64_t last_empty;         // the number of the last of them
+    std::int64_t
+        ctrl_z_byte;  // the byte, from 1, of a Ctrl+Z that ended the input before its end; 0: none
     std::int64_t source_bytes;  // the source's size for that warning; -1: not known (a pipe)
 };
 

@@ -15,12 +15,16 @@ inline long clock_ms(clockid_t which) {
     return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-inline long monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }
+inline long monotonic_ms() {
+    return clock_ms(CLOCK_MONOTONIC);
+}
 inline long long monotonic_ns() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
-inline long coarse_ms() { return clock_ms(CLOCK_MONOTONIC_COARSE); }
+inline long coarse_ms() {
+    return clock_ms(CLOCK_MONOTONIC_COARSE);
+}
 
 }  // namespace base

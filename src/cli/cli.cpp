@@ -2,8 +2,8 @@
 
 #include <getopt.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -53,7 +53,8 @@ struct Other {
 };
 
 constexpr Other kOthers[] = {
-    {"batch", 'b', kBatch, nullptr, "run without the form (FILE needed): messages on standard error"},
+    {"batch", 'b', kBatch, nullptr,
+     "run without the form (FILE needed): messages on standard error"},
     {"output", 0, kOutput, "STEM",
      "write the page files as STEM.odd and STEM.evn; a folder (DIR/, or one that exists) gets "
      "them under the names they have beside the source; for - (standard input) a STEM is "
@@ -62,14 +63,16 @@ constexpr Other kOthers[] = {
      "after the run, print both sides, asking on the terminal before the even pages "
      "(with --batch too)"},
     {"printer", 0, kPrinter, "QUEUE", "the print queue (else PRINTER, else lp's default)"},
-    {"paper", 0, kPaper, "NAME", "the paper, e.g. a4 or letter (else PAPERSIZE, else /etc/papersize)"},
+    {"paper", 0, kPaper, "NAME",
+     "the paper, e.g. a4 or letter (else PAPERSIZE, else /etc/papersize)"},
     {"reverse-even", 0, kReverseEven, nullptr,
      "print the even pages last to first; the pile goes back as it came out"},
     {"pdf", 0, kPdf, nullptr,
      "also write NAME.odd.pdf and NAME.evn.pdf, a PDF page for each page, and print those"},
     {"sheets", 0, kSheets, "LIST",
      "print only these sheets again, both sides, e.g. 3,7-8 (counted from the first sheet)"},
-    {"no-defaults", 0, kNoDefaults, nullptr, "start from the built-in settings, not the remembered ones"},
+    {"no-defaults", 0, kNoDefaults, nullptr,
+     "start from the built-in settings, not the remembered ones"},
     {"save-defaults", 0, kSaveDefaults, nullptr,
      "remember the settings as they now stand (the remembered ones with those given on top), "
      "--paper and --printer too; without FILE, exit after saving"},
@@ -87,7 +90,9 @@ std::string line_of(const std::string& text) {
 }
 
 // What the value of a field looks like in the help: N or Y|N.
-const char* value_name(const Field& f) { return f.editor == Editor::kYesNo ? "Y|N" : "N"; }
+const char* value_name(const Field& f) {
+    return f.editor == Editor::kYesNo ? "Y|N" : "N";
+}
 
 // The numbers a number field of `width` cells can hold.
 long long widest(int width) {
@@ -108,7 +113,8 @@ bool whole_number(const char* text, long long& value) {
     value = std::strtoll(text, &end, 10);
     if (end == text || !(end[-1] >= '0' && end[-1] <= '9')) return false;
     while (*end == ' ') ++end;
-    return *end == '\0' && (*text == ' ' || *text == '+' || *text == '-' || (*text >= '0' && *text <= '9'));
+    return *end == '\0' &&
+           (*text == ' ' || *text == '+' || *text == '-' || (*text >= '0' && *text <= '9'));
 }
 
 // Checks `text` by the field's rules and stores it in `settings`; the
@@ -129,7 +135,8 @@ std::string take_value(const Field& f, const char* text, Settings& settings) {
         long long wide = 0;
         if (!whole_number(text, wide)) return kInvalidNumber;
         if (const char* complaint = check_range(wide, f.mode)) return complaint;
-        if (wide > widest(f.width)) return "Number must be at most " + std::to_string(widest(f.width));
+        if (wide > widest(f.width))
+            return "Number must be at most " + std::to_string(widest(f.width));
         if (wide < lowest(f)) return "Number must be at least " + std::to_string(lowest(f));
         value = static_cast<int>(wide);
     }
@@ -138,7 +145,8 @@ std::string take_value(const Field& f, const char* text, Settings& settings) {
 }
 
 std::string take_file(const char* name, Settings& settings) {
-    if (std::strlen(name) >= kNameSize) return std::string(name) + ": " + std::strerror(ENAMETOOLONG);
+    if (std::strlen(name) >= kNameSize)
+        return std::string(name) + ": " + std::strerror(ENAMETOOLONG);
     std::strcpy(settings.filename, name);
     return "";
 }
@@ -162,7 +170,9 @@ std::string take_paper(const char* name, print::Request& request) {
 constexpr Code kRemembered[] = {kPrinter, kPaper};
 
 // The argument getopt_long looked at last, for the messages.
-std::string written(int index, char* const argv[]) { return index >= 1 ? argv[index] : ""; }
+std::string written(int index, char* const argv[]) {
+    return index >= 1 ? argv[index] : "";
+}
 
 struct Table {
     std::vector<option> longs;
@@ -232,8 +242,10 @@ std::string take_setting(int c, const char* value, Settings& settings) {
 
 // One help line: the option's forms, then its text from kHelpColumn,
 // continued on further lines at that column where it is too long.
-void add_help(std::string& out, char short_name, const std::string& forms, const std::string& text) {
-    std::string line = short_name != 0 ? std::string("  -") + short_name + ", " : std::string("      ");
+void add_help(std::string& out, char short_name, const std::string& forms,
+              const std::string& text) {
+    std::string line =
+        short_name != 0 ? std::string("  -") + short_name + ", " : std::string("      ");
     line += forms;
     if (line.size() + 1 > kHelpColumn) {
         out += line + "\n";
@@ -277,8 +289,8 @@ std::string usage(const Settings& start) {
     }
     out += "\nOther options:\n";
     for (const Other& o : kOthers)
-        add_help(out, o.short_name, std::string("--") + o.name + (o.value ? std::string("=") + o.value : ""),
-                 o.help);
+        add_help(out, o.short_name,
+                 std::string("--") + o.name + (o.value ? std::string("=") + o.value : ""), o.help);
     out +=
         "\n"
         "The remembered settings are read before the command line from\n"
@@ -298,11 +310,14 @@ std::string no_terminal_for_print() {
     return line_of("--print needs a terminal to ask on between the two sides") + kTryHelp;
 }
 
-std::string needs_output() { return "reading standard input needs --output=NAME"; }
+std::string needs_output() {
+    return "reading standard input needs --output=NAME";
+}
 
 std::string no_name_in_folder(const std::string& output) {
     const std::string folder = output + (!output.empty() && output.back() == '/' ? "" : "/");
-    return "--output=" + output + ": standard input has no name for the page files there: give one, as in --output=" +
+    return "--output=" + output +
+           ": standard input has no name for the page files there: give one, as in --output=" +
            folder + "NAME";
 }
 
@@ -321,15 +336,18 @@ std::string take_remembered(const std::string& line, Settings& settings, print::
     if (c == ':') return "option '" + arg + "' needs a value";
     if (c == '?') return refusal(table, arg);
     if (c >= kFieldCode) return take_setting(c, optarg, settings);
-    const bool remembered = std::find(std::begin(kRemembered), std::end(kRemembered), c) != std::end(kRemembered);
+    const bool remembered =
+        std::find(std::begin(kRemembered), std::end(kRemembered), c) != std::end(kRemembered);
     if (!remembered)
-        return std::string("--") + table.longs[index].name + ": only the settings, --paper and --printer are remembered";
+        return std::string("--") + table.longs[index].name +
+               ": only the settings, --paper and --printer are remembered";
     if (c == kPaper) return take_paper(optarg, request);
     request.printer = optarg;
     return "";
 }
 
-Parsed parse(int argc, char* const argv[], const Settings& start, const print::Request& print_start) {
+Parsed parse(int argc, char* const argv[], const Settings& start,
+             const print::Request& print_start) {
     Parsed parsed{Mode::kForm, "", start, print_start, false, false};
     Settings& settings = parsed.settings;
     print::Request& request = parsed.print;
@@ -409,9 +427,11 @@ Parsed parse(int argc, char* const argv[], const Settings& start, const print::R
     // name to give the page files.
     if (io::is_standard_input(settings.filename)) {
         if (!batch)
-            return usage_error("reading standard input needs --batch (the form takes its keys from there)");
+            return usage_error(
+                "reading standard input needs --batch (the form takes its keys from there)");
         if (settings.output[0] == '\0') return usage_error(needs_output());
-        if (io::names_folder(settings.output)) return usage_error(no_name_in_folder(settings.output));
+        if (io::names_folder(settings.output))
+            return usage_error(no_name_in_folder(settings.output));
     }
     parsed.mode = batch ? Mode::kBatch : Mode::kForm;
     return parsed;

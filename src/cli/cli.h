@@ -34,11 +34,11 @@ inline constexpr int kExitUsage = 2;   // the command line is wrong
 
 struct Parsed {
     Mode mode;
-    std::string message;    // whole lines, each ending in a newline; empty for kForm and kBatch
-    Settings settings;      // `start` with the settings given
-    print::Request print;   // --print, --printer, --paper, --reverse-even
-    bool no_defaults;       // --no-defaults: the remembered settings are not read
-    bool save_defaults;     // --save-defaults: remember the settings as they stand
+    std::string message;   // whole lines, each ending in a newline; empty for kForm and kBatch
+    Settings settings;     // `start` with the settings given
+    print::Request print;  // --print, --printer, --paper, --reverse-even
+    bool no_defaults;      // --no-defaults: the remembered settings are not read
+    bool save_defaults;    // --save-defaults: remember the settings as they stand
 };
 
 // Parses argv[1 .. argc - 1] (argv[0] is not used for messages: they start

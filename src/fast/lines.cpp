@@ -52,8 +52,12 @@ struct Narrow {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), blanks);
     }
 #else
-    static void copy(const char* from, std::size_t size, char* to) { std::memcpy(to, from, size); }
-    static void blanks(char* to, std::size_t count) { std::memset(to, ' ', count); }
+    static void copy(const char* from, std::size_t size, char* to) {
+        std::memcpy(to, from, size);
+    }
+    static void blanks(char* to, std::size_t count) {
+        std::memset(to, ' ', count);
+    }
 #endif
 };
 

@@ -16,7 +16,7 @@
 namespace duopager::fast {
 
 class FastLane final : public pages::BulkLane {
-public:
+  public:
     // A lane over `in`, which is also the composer's source.
     explicit FastLane(io::TextStream& in) : in_(in) {}
 
@@ -44,7 +44,7 @@ public:
         std::size_t next = 0;  // the first mark not yet passed
     };
 
-private:
+  private:
     io::TextStream& in_;
     Window window_;
     std::uint32_t own_marks_[kWindow + io::kMarkOverrun];

@@ -18,21 +18,21 @@ inline constexpr std::size_t kSlack = 128;
 
 struct Block {
     char* data;
-    ssize_t size;  // > 0: the data; 0: the end of the input; < 0: -errno, or kStopped
+    ssize_t size;                // > 0: the data; 0: the end of the input; < 0: -errno, or kStopped
     const std::uint32_t* marks;  // offsets of the marks among the first `marked` bytes
     std::size_t mark_count;
-    std::size_t marked;          // 0: none found ahead
+    std::size_t marked;  // 0: none found ahead
 };
 inline constexpr ssize_t kStopped = -100000;
 
 class BlockReader {
-public:
+  public:
     // The next block, in order; the block handed out before is given back.
     // After the end or a failure, nothing more.  While it waits it asks
     // `stop` and gives kStopped once it says so.
     virtual Block next(base::StopHook stop) = 0;
 
-protected:
+  protected:
     ~BlockReader() = default;
 };
 

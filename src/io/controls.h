@@ -19,7 +19,9 @@ using pages::kFf;
 using pages::kLf;
 using pages::kTab;
 
-inline bool is_control(char c) { return c == kCr || c == kLf || c == kFf || c == kCtrlZ; }
+inline bool is_control(char c) {
+    return c == kCr || c == kLf || c == kFf || c == kCtrlZ;
+}
 
 inline constexpr int kControlStep = 16;  // bytes that control_mask() looks at
 
@@ -27,11 +29,10 @@ inline constexpr int kControlStep = 16;  // bytes that control_mask() looks at
 inline std::uint32_t control_mask(const char* s) {
 #if defined(__SSE2__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kFf)),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(kCtrlZ))));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)), _mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kFf)),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(kCtrlZ))));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
 #else
     std::uint32_t mask = 0;

@@ -19,7 +19,7 @@ inline constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 // pages; owned while it lives.  Empty (data() null) when the system gives
 // no memory.
 class HugeBuffer {
-public:
+  public:
     HugeBuffer() = default;
     explicit HugeBuffer(std::size_t size) { allocate(size); }
     ~HugeBuffer() { release(); }
@@ -33,7 +33,7 @@ public:
     char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     void* map_ = nullptr;
     std::size_t mapped_ = 0;
     char* data_ = nullptr;

@@ -44,7 +44,9 @@ struct Narrow {
                std::uint64_t{quarter(s + 2 * k)} << 2 * k |
                std::uint64_t{quarter(s + 3 * k)} << 3 * k;
     }
-    static int count(std::uint64_t mask) { return bit_count(mask); }
+    static int count(std::uint64_t mask) {
+        return bit_count(mask);
+    }
     // The offset of the lowest bit set; any value for none.
     static std::uint32_t first(std::uint64_t mask) {
         return static_cast<std::uint32_t>(mask ? __builtin_ctzll(mask) : 0);
@@ -63,9 +65,8 @@ struct Wide {
         const __m256i table =
             _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, kTab, kLf, -1, kFf, kCr, -1, -1,
                              -1, -1, -1, -1, -1, -1, -1, -1, -1, kTab, kLf, -1, kFf, kCr, -1, -1);
-        const __m256i hit =
-            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v),
-                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCtrlZ)));
+        const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCtrlZ)));
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
     }
     [[gnu::target(DUOPAGER_WIDE_TARGET)]] static std::uint64_t scan(const char* s) {
@@ -114,8 +115,10 @@ std::size_t find_narrow(const char* from, std::size_t size, std::uint32_t base,
 
 #if DUOPAGER_WIDE
 // Everything it calls is compiled into it, for the wider instructions.
-[[gnu::target(DUOPAGER_WIDE_TARGET), gnu::flatten]] std::size_t find_wide(
-    const char* from, std::size_t size, std::uint32_t base, std::uint32_t* marks) {
+[[gnu::target(DUOPAGER_WIDE_TARGET), gnu::flatten]] std::size_t find_wide(const char* from,
+                                                                          std::size_t size,
+                                                                          std::uint32_t base,
+                                                                          std::uint32_t* marks) {
     return find_with<Wide>(from, size, base, marks);
 }
 #endif

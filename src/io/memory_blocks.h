@@ -14,14 +14,14 @@
 namespace duopager::io {
 
 class MemoryBlocks final : public BlockReader {
-public:
+  public:
     // `bytes` in blocks of `block` bytes (the last may be shorter); with
     // `marked`, each block comes with its marks, as the read-ahead finds them.
     MemoryBlocks(const std::string& bytes, std::size_t block, bool marked);
 
     Block next(base::StopHook stop) override;
 
-private:
+  private:
     std::vector<char> bytes_;  // with kSlack bytes to spare at the end
     std::size_t size_;
     std::size_t block_;

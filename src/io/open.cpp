@@ -108,7 +108,9 @@ int open_standard_input(int& flags) {
 
 }  // namespace
 
-bool is_standard_input(const char* name) { return std::strcmp(name, kStandardInput) == 0; }
+bool is_standard_input(const char* name) {
+    return std::strcmp(name, kStandardInput) == 0;
+}
 
 bool names_folder(const char* name) {
     const std::size_t length = std::strlen(name);
@@ -119,8 +121,9 @@ bool names_folder(const char* name) {
 
 Opened open_source(const char* name, SourceFile& source, struct stat& id) {
     int flags = -1;
-    const int fd = is_standard_input(name) ? open_standard_input(flags)
-                                           : ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = is_standard_input(name)
+                       ? open_standard_input(flags)
+                       : ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return {Refusal::kCantOpen, name, errno};
     if (::fstat(fd, &id) != 0 || S_ISDIR(id.st_mode)) {
         const int error = S_ISDIR(id.st_mode) ? EISDIR : errno;

@@ -74,7 +74,8 @@ PageFile::Space PageFile::room(std::size_t size) {
 void PageFile::put_blanks(std::uint64_t count) {
     while (count > 0 && !halted()) {
         if (used_ == kBlock) drain();
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlock - used_));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlock - used_));
         std::memset(buf_ + used_, ' ', n);
         used_ += n;
         count -= n;

@@ -20,7 +20,7 @@
 namespace duopager::io {
 
 class PageFile final : public pages::ByteOut {
-public:
+  public:
     static constexpr std::size_t kBlock = writer::kBufferSize;
     static_assert(kBlock >= kMaxRoom);
 
@@ -72,7 +72,7 @@ public:
     // Bytes put into the stream since it was attached, written or buffered.
     std::uint64_t written() const { return handed_ + used_; }
 
-private:
+  private:
     void drain();
     void fail(int error);
     bool halted() const { return error() != 0 || stopped(); }

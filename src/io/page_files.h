@@ -11,7 +11,7 @@
 namespace duopager::io {
 
 class PageFiles final : public pages::PageSink {
-public:
+  public:
     PageFile odd;
     PageFile even;
 
@@ -32,7 +32,7 @@ public:
     const pages::PageCounts& counts() const { return counts_; }
     void reset_counts() { counts_ = {}; }
 
-private:
+  private:
     PageFile* current_ = &odd;
     std::int64_t page_ = 0;
     pages::PageCounts counts_;

@@ -142,8 +142,8 @@ void ReadAhead::mark_block(std::size_t slot, std::size_t size) {
     while (covered < size) {
         const std::size_t step = std::min(kStep, size - covered);
         if (count + step > kMarkCap) break;
-        count += find_marks(store_->blocks[slot] + covered, step, static_cast<std::uint32_t>(covered),
-                            store_->marks[slot] + count);
+        count += find_marks(store_->blocks[slot] + covered, step,
+                            static_cast<std::uint32_t>(covered), store_->marks[slot] + count);
         covered += step;
     }
     mark_counts_[slot] = count;

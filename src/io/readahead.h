@@ -30,7 +30,7 @@
 namespace duopager::io {
 
 class ReadAhead final : public BlockReader {
-public:
+  public:
     static constexpr std::size_t kBlock = 256 * 1024;
     static constexpr std::size_t kBlocks = 4;
     static constexpr int kProcessors = 3;     // processors needed to read on a thread
@@ -63,7 +63,7 @@ public:
     // the block itself).
     Block next(base::StopHook stop) override;
 
-private:
+  private:
     struct Start {
         ReadAhead* self;
         int reader;   // 0 or 1
@@ -86,20 +86,20 @@ private:
     static_assert(sizeof(Store) <= kHugePage);
 
     int fd_ = -1;
-    bool fifo_ = false;            // the file is a FIFO: waited on until a writer came
-    int readers_ = 0;              // threads reading, 0: next() reads
-    off_t start_ = 0;              // where block 0 starts in the file, for two readers
+    bool fifo_ = false;  // the file is a FIFO: waited on until a writer came
+    int readers_ = 0;    // threads reading, 0: next() reads
+    off_t start_ = 0;    // where block 0 starts in the file, for two readers
     Start starts_[kMaxReaders] = {};
     pthread_t threads_[kMaxReaders] = {};
-    std::uint64_t taken_ = 0;            // blocks handed out by next()
-    ssize_t last_ = 1;                   // the size of the last block handed out
-    bool last_was_short_ = false;        // ... read by two readers, and short: the end
+    std::uint64_t taken_ = 0;      // blocks handed out by next()
+    ssize_t last_ = 1;             // the size of the last block handed out
+    bool last_was_short_ = false;  // ... read by two readers, and short: the end
     std::atomic<std::uint64_t> filled_[kBlocks] = {};  // per slot: 1 + the block it holds
-    std::atomic<std::uint64_t> released_{0};  // blocks given back
+    std::atomic<std::uint64_t> released_{0};           // blocks given back
     std::atomic<bool> leaving_{false};
-    worker::Bell ready_;                // rung by a reader: a block is filled
-    worker::Bell room_[kMaxReaders];    // rung for each reader: a block is free, or leave
-    worker::Bell cancel_;  // rung for the readers: give up a read that waits
+    worker::Bell ready_;              // rung by a reader: a block is filled
+    worker::Bell room_[kMaxReaders];  // rung for each reader: a block is free, or leave
+    worker::Bell cancel_;             // rung for the readers: give up a read that waits
     ssize_t sizes_[kBlocks] = {};
     std::size_t mark_counts_[kBlocks] = {};
     std::size_t marked_[kBlocks] = {};

@@ -25,7 +25,8 @@ void SourceFile::close() {
 
 std::int64_t SourceFile::size() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= start_) return -1;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= start_)
+        return -1;
     return static_cast<std::int64_t>(st.st_size - start_);
 }
 

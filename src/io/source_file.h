@@ -10,7 +10,7 @@
 namespace duopager::io {
 
 class SourceFile {
-public:
+  public:
     SourceFile() = default;
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
@@ -39,7 +39,7 @@ public:
     // file that holds nothing until it is read, as in /proc).
     std::int64_t size() const;
 
-private:
+  private:
     int fd_ = -1;
     int flags_ = -1;
     std::int64_t start_ = 0;  // the offset at which the reading began

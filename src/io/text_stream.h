@@ -22,7 +22,7 @@ namespace duopager::io {
 using pages::kEnd;
 
 class TextStream final : public pages::TextSource {
-public:
+  public:
     TextStream() = default;
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
@@ -73,7 +73,7 @@ public:
     // input went on past it, whatever its size says.
     bool read_past_ctrl_z() const { return read_past_ctrl_z_; }
 
-private:
+  private:
     bool refill();
     void end_at_ctrl_z();
 
@@ -84,8 +84,8 @@ private:
     int error_ = 0;
     char* cur_ = nullptr;
     char* end_ = nullptr;
-    char* start_ = nullptr;         // the current block's first byte
-    std::uint64_t before_ = 0;      // bytes of the blocks before it
+    char* start_ = nullptr;     // the current block's first byte
+    std::uint64_t before_ = 0;  // bytes of the blocks before it
     std::int64_t ctrl_z_at_ = -1;
     bool read_past_ctrl_z_ = false;
     Marks marks_{nullptr, 0, nullptr, 0};

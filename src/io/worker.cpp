@@ -14,7 +14,6 @@
 namespace duopager::io::worker {
 namespace {
 
-
 // Waits until `fd` is ready for `events`; false once `cancel` rings or
 // `stop` says so.  A descriptor that has failed or hung up counts as ready:
 // the read or write that follows tells.
@@ -78,7 +77,9 @@ void Bell::wait(int ms) {
     if (::poll(&fd, 1, ms) > 0) clear();
 }
 
-void make_cancellable(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void make_cancellable(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 int write_all(int fd, const char* data, std::size_t size, const Bell& cancel, StopHook stop) {
     while (size > 0) {

@@ -38,7 +38,7 @@ bool start(pthread_t& thread, void* (*body)(void*), void* arg);
 // in atomics (changed and read in sequentially consistent order, the
 // default), wait_for() does all of it.
 class Bell {
-public:
+  public:
     Bell() = default;
     Bell(const Bell&) = delete;
     Bell& operator=(const Bell&) = delete;
@@ -73,7 +73,7 @@ public:
         leave();
     }
 
-private:
+  private:
     template <class Ready>
     static bool spin(Ready& ready) {
         const long long until = base::monotonic_ns() + kSpinMicros * 1000LL;

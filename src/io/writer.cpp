@@ -25,7 +25,7 @@ struct Worker {
     bool running = false;  // the thread is up
     bool leaving = false;  // the thread is to end once its queues are empty
     pthread_t thread{};
-    worker::Bell work;     // rung for the thread: a job, or time to leave
+    worker::Bell work;  // rung for the thread: a job, or time to leave
 };
 
 // One page file's queue.  All but the atomics is guarded by `lock`, but for
@@ -52,8 +52,8 @@ Worker workers[kStreams];
 char* spare[kPool];
 int spare_count = 0;
 int open_count = 0;
-worker::Bell progress;  // rung for the composer: a job is done
-worker::Bell cancel;    // rung once a stop request gives up waiting writes
+worker::Bell progress;                 // rung for the composer: a job is done
+worker::Bell cancel;                   // rung once a stop request gives up waiting writes
 std::atomic<std::uint64_t> handed{0};  // numbers jobs and failures in order
 
 void fail(Stream& s, int error, std::uint64_t order) {
@@ -109,7 +109,9 @@ void* writer_body(void* arg) {
 
 // The bells that every stream shares, with the first stream; false leaves
 // the writing to the callers.
-bool open_bells() { return progress.open() && cancel.open(); }
+bool open_bells() {
+    return progress.open() && cancel.open();
+}
 
 void close_bells() {
     progress.close();
@@ -219,13 +221,21 @@ char* hand_over(int stream, char* buffer, std::size_t size, StopHook stop) {
     return spare[--spare_count];
 }
 
-int error(int stream) { return streams[stream].error.load(); }
+int error(int stream) {
+    return streams[stream].error.load();
+}
 
-std::uint64_t failed_at(int stream) { return streams[stream].failed_at.load(); }
+std::uint64_t failed_at(int stream) {
+    return streams[stream].failed_at.load();
+}
 
-std::uint64_t next_failure() { return ++handed; }
+std::uint64_t next_failure() {
+    return ++handed;
+}
 
-bool stopped(int stream) { return streams[stream].stopped.load(); }
+bool stopped(int stream) {
+    return streams[stream].stopped.load();
+}
 
 int close(int stream, char* buffer, StopHook stop) {
     std::unique_lock<std::mutex> hold(lock);

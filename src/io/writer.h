@@ -27,8 +27,8 @@
 namespace duopager::io::writer {
 
 inline constexpr std::size_t kBufferSize = 1024 * 1024;
-inline constexpr int kStreams = 4;  // streams open at once
-inline constexpr int kQueue = 3;    // full buffers of a stream waiting or being written
+inline constexpr int kStreams = 4;         // streams open at once
+inline constexpr int kQueue = 3;           // full buffers of a stream waiting or being written
 inline constexpr int kProcessors = 2;      // processors needed to write on a thread
 inline constexpr int kProcessorsEach = 4;  // ... for a thread per page file
 

@@ -16,7 +16,9 @@ std::uint64_t load8(const char* p) {
 
 // Eight bytes at a time: one bit (the byte's top bit) for each byte that
 // is not plain ASCII, and, for laying out, for each TAB too.
-std::uint64_t high_bytes(std::uint64_t v) { return v & kHighBits; }
+std::uint64_t high_bytes(std::uint64_t v) {
+    return v & kHighBits;
+}
 std::uint64_t tab_or_high(std::uint64_t v) {
     const std::uint64_t x = v ^ (kOnes * static_cast<unsigned char>(kTab));
     return (v | ((x - kOnes) & ~x)) & kHighBits;
@@ -25,7 +27,8 @@ std::uint64_t tab_or_high(std::uint64_t v) {
 // Whether the 32 bytes at `p` hold no marked byte.
 template <std::uint64_t (*Marks)(std::uint64_t)>
 bool plain32(const char* p) {
-    return (Marks(load8(p)) | Marks(load8(p + 8)) | Marks(load8(p + 16)) | Marks(load8(p + 24))) == 0;
+    return (Marks(load8(p)) | Marks(load8(p + 8)) | Marks(load8(p + 16)) | Marks(load8(p + 24))) ==
+           0;
 }
 
 // The bytes before the first marked one of a word's marks (8: none).
@@ -125,7 +128,8 @@ std::size_t partial_tail(const char* text, std::size_t size) {
         const int need = sequence_size(lead);
         if (static_cast<std::size_t>(need) <= k) return 0;
         for (std::size_t m = 1; m < k; ++m)
-            if (!continues(lead, static_cast<int>(m), static_cast<unsigned char>(text[size - k + m])))
+            if (!continues(lead, static_cast<int>(m),
+                           static_cast<unsigned char>(text[size - k + m])))
                 return 0;
         return k;
     }

@@ -81,7 +81,8 @@ struct Widest {
     // kTabStop - 1 columns more than its byte, and one at the end 1 more,
     // so only a line that may be wider is laid out.
     void note_tabbed(std::uint64_t blanks, const char* text, std::size_t size, std::size_t tabs) {
-        if (blanks + size + (kTabStop - 1) * tabs + 1 > columns) note(printed_width(blanks, text, size));
+        if (blanks + size + (kTabStop - 1) * tabs + 1 > columns)
+            note(printed_width(blanks, text, size));
     }
 };
 

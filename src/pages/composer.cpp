@@ -13,14 +13,17 @@ namespace {
 // page that writes nothing is never begun.
 struct Writing {
     Writing(Composing& composing, std::int64_t p)
-        : c(composing), page(p), number(number_of(c.settings, p)), header_due(c.settings.header_lines > 0) {}
+        : c(composing),
+          page(p),
+          number(number_of(c.settings, p)),
+          header_due(c.settings.header_lines > 0) {}
 
     Composing& c;
     std::int64_t page;
     Number number;
     bool begun = false;
-    bool header_due;            // the header block waits for the first body line
-    std::int64_t lines = 0;     // output lines written
+    bool header_due;         // the header block waits for the first body line
+    std::int64_t lines = 0;  // output lines written
     std::int64_t source_lines = 0;
 
     // The line being written: it carries the number, and what of it is
@@ -59,7 +62,7 @@ struct NumberLineOut {
 
 // The page's bytes for the bulk lane: taking space begins the page.
 class PageBytes final : public ByteOut {
-public:
+  public:
     explicit PageBytes(Writing& w) : w_(w) {}
     Space room(std::size_t size) override {
         w_.begin();
@@ -67,7 +70,7 @@ public:
     }
     void commit(const char* end) override { w_.c.sink.bytes()->commit(end); }
 
-private:
+  private:
     Writing& w_;
 };
 

@@ -39,16 +39,17 @@ namespace duopager::pages {
 // start of the first line not copied.  Space is taken from `out` only once
 // a line is to be written.
 class BulkLane {
-public:
+  public:
     // Copies up to `max` ordinary lines, each as the line reader and the
     // composer would write it (blanks_before(), the line, CR LF); returns
     // the number copied and notes each in `widest`.
     virtual std::int64_t copy_lines(ByteOut& out, int indent, std::int64_t max, Widest& widest) = 0;
     // Copies the next line stamped with `number` (stamp.h) if it is
     // ordinary; false when it is not (nothing is written).
-    virtual bool copy_number_line(ByteOut& out, int indent, const Number& number, Widest& widest) = 0;
+    virtual bool copy_number_line(ByteOut& out, int indent, const Number& number,
+                                  Widest& widest) = 0;
 
-protected:
+  protected:
     ~BulkLane() = default;
 };
 

@@ -35,8 +35,8 @@ void append(Line& line, const char* data, std::size_t size) {
 void append_blanks(Line& line, std::uint64_t count) {
     while (count > 0) {
         if (line.length == Line::kCapacity) spill(line);
-        const std::size_t n = static_cast<std::size_t>(
-            std::min<std::uint64_t>(count, Line::kCapacity - line.length));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, Line::kCapacity - line.length));
         std::memset(line.text + line.length, ' ', n);
         line.length += n;
         count -= n;
@@ -47,13 +47,15 @@ LineEnd end_of(int c) {
     return c == kFf ? LineEnd::kFormFeed : c == kLf ? LineEnd::kLineFeed : LineEnd::kEndOfInput;
 }
 
-bool ends_line(int c) { return c == kEnd || c == kLf || c == kFf; }
+bool ends_line(int c) {
+    return c == kEnd || c == kLf || c == kFf;
+}
 
 // Bytes read past a character while finding out whether it is one: the
 // start of what looked like a UTF-8 sequence and turned out not to be, in
 // the order read; they are taken again before the source.
 class Ahead {
-public:
+  public:
     int take(TextSource& in) {
         if (head_ == count_) return in.get();
         return bytes_[head_++];
@@ -70,7 +72,7 @@ public:
     }
     bool empty() const { return head_ == count_; }
 
-private:
+  private:
     static constexpr int kSize = 8;
     int bytes_[kSize];
     int head_ = 0;

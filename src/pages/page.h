@@ -9,7 +9,9 @@
 
 namespace duopager::pages {
 
-inline bool odd_page(std::int64_t page) { return page % 2 != 0; }
+inline bool odd_page(std::int64_t page) {
+    return page % 2 != 0;
+}
 
 // Columns added (positive) or removed (negative) at the left of the page's lines.
 inline int indent_of(const Settings& s, std::int64_t page) {

@@ -21,7 +21,7 @@ namespace duopager::pages {
 // The bytes of the page being written, for a lane that composes whole lines
 // in place (text, then CR LF).
 class ByteOut {
-public:
+  public:
     static constexpr std::size_t kMaxRoom = 1024 * 1024;
     struct Space {
         char* data;
@@ -33,7 +33,7 @@ public:
     virtual Space room(std::size_t size) = 0;
     virtual void commit(const char* end) = 0;
 
-protected:
+  protected:
     ~ByteOut() = default;
 };
 
@@ -45,7 +45,7 @@ struct PageDone {
 };
 
 class PageSink {
-public:
+  public:
     // Page `page` begins: its first byte follows.  A page that is not
     // begun is not written at all.
     virtual void begin_page(std::int64_t page) = 0;
@@ -60,7 +60,7 @@ public:
     // null: then they come through put() and end_line() only.
     virtual ByteOut* bytes() { return nullptr; }
 
-protected:
+  protected:
     ~PageSink() = default;
 };
 
@@ -75,9 +75,9 @@ struct PageCounts {
     static constexpr std::size_t kEmptyListed = 100;
 
     SideCount odd, even;
-    std::int64_t empty_pages = 0;      // pages with no source line
-    std::vector<std::int64_t> empty;   // the numbers of the first kEmptyListed of them
-    std::int64_t last_empty = 0;       // the number of the last of them (0: none)
+    std::int64_t empty_pages = 0;     // pages with no source line
+    std::vector<std::int64_t> empty;  // the numbers of the first kEmptyListed of them
+    std::int64_t last_empty = 0;      // the number of the last of them (0: none)
 
     void begin(std::int64_t page);
     void end(std::int64_t page, const PageDone& done);
@@ -85,7 +85,7 @@ struct PageCounts {
 
 // Counts what a run writes and keeps none of it.
 class CountingSink final : public PageSink {
-public:
+  public:
     void begin_page(std::int64_t page) override {
         page_ = page;
         counts_.begin(page);
@@ -97,14 +97,14 @@ public:
 
     const PageCounts& counts() const { return counts_; }
 
-private:
+  private:
     std::int64_t page_ = 0;
     PageCounts counts_;
 };
 
 // Keeps the bytes of both page files, each page in the file of its parity.
 class MemorySink final : public PageSink, private ByteOut {
-public:
+  public:
     void begin_page(std::int64_t page) override;
     void put(const char* data, std::size_t size) override;
     void blanks(std::uint64_t count) override;
@@ -117,7 +117,7 @@ public:
     const std::string& even() { return settle(even_); }
     const PageCounts& counts() const { return counts_; }
 
-private:
+  private:
     Space room(std::size_t size) override;
     void commit(const char* end) override;
 

@@ -13,10 +13,10 @@ inline constexpr char kLf = '\n';
 inline constexpr char kFf = '\f';
 inline constexpr char kCtrlZ = '\x1a';
 inline constexpr char kTab = '\t';  // text, but with a width (columns.h)
-inline constexpr int kEnd = -1;  // get(): the input has ended
+inline constexpr int kEnd = -1;     // get(): the input has ended
 
 class TextSource {
-public:
+  public:
     struct Run {
         const char* data;
         std::size_t size;
@@ -32,7 +32,7 @@ public:
     virtual Run text_run() = 0;
     virtual void skip(std::size_t n) = 0;
 
-protected:
+  protected:
     ~TextSource() = default;
 };
 

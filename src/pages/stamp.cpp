@@ -10,7 +10,8 @@ Number number_of(const Settings& settings, std::int64_t page) {
     const int column = number_column(settings, page);
     n.column = column > 0 ? static_cast<std::uint64_t>(column) : 0;
     if (page < 0) {
-        n.count = static_cast<std::uint64_t>(std::snprintf(n.digits, sizeof n.digits, "%" PRId64, page));
+        n.count =
+            static_cast<std::uint64_t>(std::snprintf(n.digits, sizeof n.digits, "%" PRId64, page));
         return n;
     }
     // Decimal digits, as "%" PRId64 gives them, without a formatter per page.

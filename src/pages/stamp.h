@@ -24,7 +24,7 @@ namespace duopager::pages {
 struct Number {
     std::uint64_t column = 0;  // characters before the digits; 0: no number
     char digits[24] = {};
-    std::uint64_t count = 0;   // digits in `digits`
+    std::uint64_t count = 0;  // digits in `digits`
 
     // The columns a stamped line has at least: up to the number's end.
     std::uint64_t end() const { return column > 0 ? column + count : 0; }

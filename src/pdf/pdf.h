@@ -7,9 +7,9 @@
 // 8-column stops, nothing wrapped.  The font size is the largest that fits
 // both the row pitch and the widest line, up to kLargestSize, but no
 // smaller than kSmallestSize for the width: lines wider than that are cut
-// at the right margin (and reported).  Page files rendered together (the odd and the even one) share
-// one font size, that of the widest line of them all, so that the two sides
-// of a sheet match; they are rendered side by side, on threads of their own.
+// at the right margin (and reported).  Page files rendered together (the odd and the even one)
+// share one font size, that of the widest line of them all, so that the two sides of a sheet match;
+// they are rendered side by side, on threads of their own.
 //
 // Rendering never touches the page file.  The PDF is written under a
 // temporary name in its own folder and renamed into place when complete; on
@@ -66,7 +66,7 @@ using StopHook = base::StopHook;
 struct Job {
     std::string page_file, pdf_file;
     Result result = Result::kWritten;  // filled by render()
-    Report report;                    // filled by render()
+    Report report;                     // filled by render()
 };
 
 // Renders each job's page file as its PDF on `geometry`, all in one font

@@ -171,19 +171,21 @@ std::string command_step(int step, const std::vector<std::string>& words, std::F
     if (::isatty(::fileno(out))) {
         width = 80;
         winsize size{};
-        if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col >= 40 && size.ws_col < width)
+        if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col >= 40 &&
+            size.ws_col < width)
             width = size.ws_col;
     }
-    const std::string text = width > 0 ? wrapped_shell_text(words, head.size(), head.size() + 2, width - 1)
-                                       : shell_text(words);
+    const std::string text =
+        width > 0 ? wrapped_shell_text(words, head.size(), head.size() + 2, width - 1)
+                  : shell_text(words);
     return head + text + "\n";
 }
 
 // Which sheets --sheets prints, and those the pile does not have.
 std::string sheets_note(const Job& job, const Request& request) {
     if (request.sheets.empty()) return "";
-    const std::int64_t all = std::max(job.odd_pages + (job.first_page % 2 == 0 ? 1 : 0),
-                                      job.even_pages);
+    const std::int64_t all =
+        std::max(job.odd_pages + (job.first_page % 2 == 0 ? 1 : 0), job.even_pages);
     std::string listed, beyond;
     for (const auto& [from, to] : request.sheets) {
         listed += (listed.empty() ? "" : ",") + std::to_string(from) +
@@ -213,9 +215,10 @@ void write_instructions(const Job& job, const Request& request, const std::strin
         std::fprintf(out, "  The even file is empty: nothing prints on the backs.\n");
     }
     if (request.sheets.empty() && job.odd_pages + job.even_pages > 2)
-        std::fputs("  A sheet spoilt (a paper jam)?  Run duopager again with these settings and\n"
-                   "  --print --sheets=N to print sheet N again (3,7-8 for more sheets).\n",
-                   out);
+        std::fputs(
+            "  A sheet spoilt (a paper jam)?  Run duopager again with these settings and\n"
+            "  --print --sheets=N to print sheet N again (3,7-8 for more sheets).\n",
+            out);
 }
 
 }  // namespace duopager::print

@@ -33,7 +33,9 @@ constexpr Failed kFailed[] = {
     {kJobHeld, "is held"},
 };
 
-std::string queue_name(const std::string& queue) { return queue.substr(0, queue.find('/')); }
+std::string queue_name(const std::string& queue) {
+    return queue.substr(0, queue.find('/'));
+}
 
 // ": MESSAGE (REASON, ...)" for what the print system says; the message's
 // closing full stop is left off, "none" is no reason.

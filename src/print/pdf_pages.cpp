@@ -78,20 +78,24 @@ int print_pdf_run(const Job& job, const Request& request, const Target& target, 
             warned += pdf::warnings(j.pdf_file, j.report);
             continue;
         }
-        std::fprintf(stderr, "duopager: %s\n",
-                     base::shown(pdf::message(j.result, j.page_file, j.pdf_file, j.report)).c_str());
+        std::fprintf(
+            stderr, "duopager: %s\n",
+            base::shown(pdf::message(j.result, j.page_file, j.pdf_file, j.report)).c_str());
         failed = true;
     }
     if (failed) return 1;
     warned = base::shown(warned);
     // A warning's lines keep their line ends.
-    for (std::size_t at; (at = warned.find("\\012")) != std::string::npos;) warned.replace(at, 4, "\n");
+    for (std::size_t at; (at = warned.find("\\012")) != std::string::npos;)
+        warned.replace(at, 4, "\n");
 
-    const std::vector<Side> sides = sides_of(
-        pdfs, request,
-        {{"document-format", "application/pdf"}, {"media", target.sheet.media}, {"print-scaling", "none"}});
-    write_instructions(pdfs, request, pdf_summary(target.sheet, job.full_length, jobs.front().report),
-                       sides, warned + target.note, out);
+    const std::vector<Side> sides = sides_of(pdfs, request,
+                                             {{"document-format", "application/pdf"},
+                                              {"media", target.sheet.media},
+                                              {"print-scaling", "none"}});
+    write_instructions(pdfs, request,
+                       pdf_summary(target.sheet, job.full_length, jobs.front().report), sides,
+                       warned + target.note, out);
     base::flush(out);
     if (!request.print) return 0;
     return print_sides_on(target, pdfs, request, sides, warned);

@@ -18,8 +18,7 @@ namespace duopager::print {
 
 // The PDF module's table.
 struct PdfSystem {
-    void (*render)(std::vector<pdf::Job>& jobs, const pdf::Geometry& geometry,
-                   pdf::StopHook stop);
+    void (*render)(std::vector<pdf::Job>& jobs, const pdf::Geometry& geometry, pdf::StopHook stop);
 };
 inline constexpr const char* kPdfModuleFile = "duopager-pdf.so";
 inline constexpr const char* kPdfModuleEntry = "duopager_pdf_system";

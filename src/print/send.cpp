@@ -24,7 +24,9 @@ constexpr char kCtrlD = 0x04;
 constexpr int kSequenceWaitMs = 30;  // bytes after Esc within this time are one key
 
 volatile std::sig_atomic_t signalled = 0;  // the quit signal that came, 0: none
-void on_signal(int sig) { signalled = sig; }
+void on_signal(int sig) {
+    signalled = sig;
+}
 
 // The quit signals, caught while the terminal is in its key-by-key mode so
 // that the mode is put back; old actions restored when it goes.

@@ -43,9 +43,9 @@ bool parse_sheets(const std::string& list, Sheets& sheets, std::string& why) {
         const std::string item = list.substr(at, comma - at);
         const std::size_t dash = item.find('-');
         std::int64_t from = 0, to = 0;
-        const bool ok = dash == std::string::npos
-                            ? number(item, from) && (to = from, true)
-                            : number(item.substr(0, dash), from) && number(item.substr(dash + 1), to);
+        const bool ok = dash == std::string::npos ? number(item, from) && (to = from, true)
+                                                  : number(item.substr(0, dash), from) &&
+                                                        number(item.substr(dash + 1), to);
         if (!ok || to < from) {
             why = "not a list of sheet numbers, such as 3,7-8";
             return false;

@@ -16,7 +16,6 @@ const System* print_system(std::string& why) {
     return loaded;
 }
 
-
 PwgSize pwg_size_of(double width_points, double height_points) {
     std::string why;
     const System* s = print_system(why);

@@ -20,7 +20,7 @@
 // ftruncate is wrapped at link time (CMakeLists.txt), so that a test can make
 // its Nth call fail.
 namespace {
-int truncations = 0;  // calls since the test set fail_truncation
+int truncations = 0;      // calls since the test set fail_truncation
 int fail_truncation = 0;  // the call that fails with EIO, 0: none
 }  // namespace
 extern "C" int __real_ftruncate(int fd, off_t length);
@@ -91,9 +91,9 @@ TEST_F(FaultTest, PageFilesHeldByAnotherRunAreRefused) {
         const int fd = ::open(path(held).c_str(), O_WRONLY);
         ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
         const Settings before{"SRC.TXT", {}};
-        expect_told_and_kept(run(), std::string("Can't open ") + held +
-                                        ": in use by another run of duopager",
-                             before, "SRC.TXT", lines(10));
+        expect_told_and_kept(
+            run(), std::string("Can't open ") + held + ": in use by another run of duopager",
+            before, "SRC.TXT", lines(10));
         EXPECT_EQ(read_file(path("SRC.odd")), "the other run's odd pages") << held;
         EXPECT_EQ(read_file(path("SRC.evn")), "the other run's even pages") << held;
         ::close(fd);
@@ -132,7 +132,8 @@ TEST_F(FaultTest, EmptyingIsAllOrNothing) {
 // with read(), never at two places at once: each read at a place of its
 // own would make the system build the file again from its start.
 TEST_F(FaultTest, GeneratedFilesAreReadByOneThread) {
-    for (const char* name : {"/proc/self/maps", "/proc/self/status", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    for (const char* name :
+         {"/proc/self/maps", "/proc/self/status", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
         const int fd = ::open(name, O_RDONLY);
         if (fd < 0) continue;
         io::ReadAhead ahead;

@@ -1,6 +1,8 @@
 // Sheets printed again (--sheets): the list, the pages of each side that
 // the sheets hold, the steps for their pile; and the commands in lines that
 // fit a terminal and still paste as one.
+#include "print/sheets.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "print/commands.h"
-#include "print/sheets.h"
 
 namespace duopager::print {
 namespace {
@@ -21,18 +22,12 @@ TEST(Sheets, ListsAndTheirMistakes) {
         bool ok;
         Sheets sheets;
     } cases[] = {
-        {"3", true, {{3, 3}}},
-        {"3,7-8", true, {{3, 3}, {7, 8}}},
-        {"1-1", true, {{1, 1}}},
-        {"", false, {}},
-        {"0", false, {}},
-        {"2-1", false, {}},
-        {"3,", false, {}},
-        {"a", false, {}},
-        {"-3", false, {}},
-        {"3-", false, {}},
-        {"1 2", false, {}},
-        {"99999999999999999999", false, {}},
+        {"3", true, {{3, 3}}},   {"3,7-8", true, {{3, 3}, {7, 8}}},
+        {"1-1", true, {{1, 1}}}, {"", false, {}},
+        {"0", false, {}},        {"2-1", false, {}},
+        {"3,", false, {}},       {"a", false, {}},
+        {"-3", false, {}},       {"3-", false, {}},
+        {"1 2", false, {}},      {"99999999999999999999", false, {}},
     };
     for (const auto& c : cases) {
         Sheets got;
@@ -55,14 +50,11 @@ TEST(Sheets, PagesOfEachSide) {
         const char* odd;
         const char* even;
     } cases[] = {
-        {"2", 3, 2, 1, "2", "2"},
-        {"1,3", 3, 2, 1, "1,3", "1"},  // sheet 3 has no back
+        {"2", 3, 2, 1, "2", "2"},         {"1,3", 3, 2, 1, "1,3", "1"},  // sheet 3 has no back
         {"2-9", 3, 2, 1, "2-3", "2"},  // sheets past the pile hold nothing
-        {"1-2,2", 3, 3, 1, "1-2", "1-2"},
-        {"1", 2, 2, 2, "", "1"},  // the first sheet: the back alone
-        {"2", 2, 2, 2, "1", "2"},
-        {"3", 2, 2, 2, "2", ""},
-        {"5", 2, 2, 1, "", ""},
+        {"1-2,2", 3, 3, 1, "1-2", "1-2"}, {"1", 2, 2, 2, "", "1"},  // the first sheet: the back
+                                                                    // alone
+        {"2", 2, 2, 2, "1", "2"},         {"3", 2, 2, 2, "2", ""},      {"5", 2, 2, 1, "", ""},
     };
     for (const auto& c : cases) {
         Sheets sheets;
@@ -102,7 +94,8 @@ std::vector<std::string> shell_words(const std::string& text) {
     char script[] = "/tmp/duopager-words-XXXXXX";
     const int fd = ::mkstemp(script);
     const std::string command = "for w in " + text + "; do printf '%s\\0' \"$w\"; done\n";
-    if (fd < 0 || ::write(fd, command.data(), command.size()) != static_cast<ssize_t>(command.size()))
+    if (fd < 0 ||
+        ::write(fd, command.data(), command.size()) != static_cast<ssize_t>(command.size()))
         return {};
     ::close(fd);
     std::FILE* p = ::popen((std::string("bash ") + script).c_str(), "r");
@@ -121,11 +114,26 @@ std::vector<std::string> shell_words(const std::string& text) {
 }
 
 TEST(Commands, WrappedToFitAndStillOneCommand) {
-    const std::vector<std::string> words = {
-        "lp",        "-d",           "my queue",        "-o", "document-format=text/plain",
-        "-o",        "media=A4",     "-o",              "page-top=22", "-o",
-        "page-bottom=22", "-o",      "page-left=18",    "-o", "page-right=18",
-        "-o",        "lpi=6",        "-o",              "cpi=10",      "a report with a long name.odd"};
+    const std::vector<std::string> words = {"lp",
+                                            "-d",
+                                            "my queue",
+                                            "-o",
+                                            "document-format=text/plain",
+                                            "-o",
+                                            "media=A4",
+                                            "-o",
+                                            "page-top=22",
+                                            "-o",
+                                            "page-bottom=22",
+                                            "-o",
+                                            "page-left=18",
+                                            "-o",
+                                            "page-right=18",
+                                            "-o",
+                                            "lpi=6",
+                                            "-o",
+                                            "cpi=10",
+                                            "a report with a long name.odd"};
     const std::string text = wrapped_shell_text(words, 5, 7, 79);
     std::size_t start = 0, lines = 0;
     for (std::size_t end; start <= text.size(); start = end + 1, ++lines) {
