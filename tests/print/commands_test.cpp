@@ -65,6 +65,12 @@ TEST(PrintCommands, ShellQuoting) {
         {"$(rm x).odd", "'$(rm x).odd'"},
         {"a;b|c&d`e`*?.odd", "'a;b|c&d`e`*?.odd'"},
         {"", "''"},
+        // Control bytes never reach the terminal raw; pasted, the command
+        // still names the same file.
+        {"t\x1b]2;PWNED\a.odd", "$'t\\033]2;PWNED\\007.odd'"},
+        {"x\x1b[2J it's \\.odd", "$'x\\033[2J it\\'s \\\\.odd'"},
+        {"caf\xc3\xa9\x9b.odd", "$'caf\xc3\xa9\\233.odd'"},
+        {"caf\xc3\xa9.odd", "'caf\xc3\xa9.odd'"},
     };
     for (const auto& c : cases) EXPECT_EQ(shell_text({c.word}), c.text) << c.word;
 }
