@@ -15,6 +15,7 @@ void TextStream::attach(BlockReader& blocks) {
     block_ = ++last_block;
     ended_ = false;
     error_ = 0;
+    stopped_ = false;
     cur_ = end_ = start_ = nullptr;
     before_ = 0;
     ctrl_z_at_ = -1;
@@ -32,7 +33,7 @@ void TextStream::detach() {
 bool TextStream::refill() {
     if (ended_ || blocks_ == nullptr) return false;
     if (stop_()) {
-        ended_ = true;
+        ended_ = stopped_ = true;
         return false;
     }
     const Block b = blocks_->next(stop_);
@@ -45,7 +46,10 @@ bool TextStream::refill() {
         return true;
     }
     marks_ = {nullptr, 0, nullptr, 0};
-    if (b.size < 0 && b.size != kStopped) error_ = static_cast<int>(-b.size);
+    if (b.size == kStopped)
+        stopped_ = true;
+    else if (b.size < 0)
+        error_ = static_cast<int>(-b.size);
     ended_ = true;
     return false;
 }

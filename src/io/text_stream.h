@@ -65,6 +65,8 @@ class TextStream final : public pages::TextSource {
     Marks block_marks() const { return marks_; }
 
     int error() const { return error_; }  // errno of the first read error, 0 if none
+    // Whether the stop hook ended the input (pages/source.h).
+    bool stopped() const override { return stopped_; }
 
     // Where a Ctrl+Z ended the input: its offset from the input's start,
     // or -1 when none did.
@@ -82,6 +84,7 @@ class TextStream final : public pages::TextSource {
     std::uint64_t block_ = 0;
     bool ended_ = true;  // Ctrl+Z, end of input or error seen: no more input
     int error_ = 0;
+    bool stopped_ = false;
     char* cur_ = nullptr;
     char* end_ = nullptr;
     char* start_ = nullptr;     // the current block's first byte

@@ -183,6 +183,9 @@ int copy_page(Composing& c, std::int64_t page) {
         w.printed = {};
 
         status = get_line(c.source, indent, s.tab_val, line);
+        // A stop ends the page where the input ended: nothing the source
+        // did not have is added to it.
+        if (status == LineEnd::kEndOfInput && c.source.stopped()) return 0;
         if (status == LineEnd::kLineFeed || line.length > 0 || line.spilled()) {
             j = n;
             if (dropped) continue;

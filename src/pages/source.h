@@ -32,6 +32,13 @@ class TextSource {
     virtual Run text_run() = 0;
     virtual void skip(std::size_t n) = 0;
 
+    // True once the input ended because the run was asked to stop, before
+    // the source's own end: the page being composed then ends where the
+    // input did, with no line end or closing block that the source never
+    // asked for, so a stopped run's page files hold only the start of
+    // their pages.
+    virtual bool stopped() const { return false; }
+
   protected:
     ~TextSource() = default;
 };

@@ -291,6 +291,39 @@ TEST_F(ComposerTest, WidestLineAtTabStops) {
     }
 }
 
+// A stop (Esc, a quit request, a failed write) ends the input wherever it
+// falls, inside a line too: each page file then holds the start of its
+// pages and nothing they would not have, no line end after the cut line and
+// no closing block.
+TEST_F(ComposerTest, StoppedRunKeepsOnlyTheStartOfItsPages) {
+    std::string source;
+    for (int k = 1; source.size() < 20000; ++k)
+        source += std::string(static_cast<std::size_t>(k % 37), 'a' + k % 26) + std::to_string(k) + "\n";
+    const Layout layouts[] = {
+        {.length = 5},
+        {.length = 5, .form_feed = "N"},
+        {.length = 5, .header = 1, .footer = 2, .number_line = 8, .odd_column = 3, .form_feed = "N"},
+        {.length = 5, .header = 2, .number_line = 1, .odd_column = 4, .even_column = 1},
+    };
+    for (const Layout& layout : layouts) {
+        settings = Settings{};
+        layout.apply(settings);
+        const Composed whole = compose(settings, source);
+        for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{4096}})
+            for (const int stop_after : {1, 2, 3})
+                for (const bool fast : {false, true}) {
+                    const Composed cut =
+                        compose(settings, source, {block, true, fast, stop_after});
+                    const std::string feed = "blocks of " + std::to_string(block) +
+                                             ", stopped after " + std::to_string(stop_after) +
+                                             (fast ? ", fast" : ", plain");
+                    EXPECT_LT(cut.odd.size() + cut.even.size(), whole.odd.size() + whole.even.size()) << feed;
+                    EXPECT_TRUE(whole.odd.compare(0, cut.odd.size(), cut.odd) == 0) << feed;
+                    EXPECT_TRUE(whole.even.compare(0, cut.even.size(), cut.even) == 0) << feed;
+                }
+    }
+}
+
 // A page number column beyond the line buffer still lands at its column.
 TEST_F(ComposerTest, NumberColumnBeyondTheLineBuffer) {
     settings.page_no_line = 1;

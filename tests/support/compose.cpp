@@ -12,6 +12,17 @@ Composed compose(const Settings& settings, const std::string& source, const Feed
     io::MemoryBlocks blocks(source, feed.block, feed.marked);
     io::TextStream text;
     text.attach(blocks);
+    struct Watch {
+        const io::TextStream& text;
+        std::uint64_t first;
+        std::uint64_t stop_after;
+    } watch{text, text.block_number(), static_cast<std::uint64_t>(feed.stop_after)};
+    if (feed.stop_after > 0)
+        text.stop_when({[](void* w) {
+                            const Watch& watch = *static_cast<const Watch*>(w);
+                            return watch.text.block_number() - watch.first >= watch.stop_after;
+                        },
+                        &watch});
     fast::FastLane lane(text);
     pages::MemorySink sink;
     pages::Composing c{settings, text, sink, feed.fast ? &lane : nullptr, {}};

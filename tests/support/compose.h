@@ -21,11 +21,13 @@ struct Composed {
 
 // How the source reaches the composer: in blocks of `block` bytes, with
 // the marks found ahead (`marked`) or not, through the fast lane (`fast`)
-// or the line reader alone.
+// or the line reader alone; with `stop_after` > 0, a stop is requested
+// once that many blocks are in, as Esc or a failed write requests one.
 struct Feed {
     std::size_t block = 256 * 1024;
     bool marked = true;
     bool fast = true;
+    int stop_after = 0;
 };
 
 Composed compose(const Settings& settings, const std::string& source, const Feed& feed = {});
