@@ -2,13 +2,7 @@
 # The command line as a shell meets it: batch_test.sh DUOPAGER
 # Each case: the arguments, the exit status, what standard output and
 # standard error hold, and which page files exist afterwards.
-set -u
-duopager=$(realpath "$1")
-dir=$(mktemp -d)
-trap 'chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
-cd "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/cli_lib.sh" "$1"
 
 # check STATUS STDOUT STDERR -- ARGS...: runs the program with no standard
 # input.  STDOUT and STDERR are the whole output (printf %b: '' for nothing),
@@ -53,12 +47,7 @@ check 1 '' 'duopager: standard input and output must be a terminal\n' -- SRC.TXT
 # written, the source kept.  Root writes anywhere, so root runs this case as
 # nobody, in a folder that nobody may read.
 mkdir ro && printf 'x\n' >ro/R.TXT && chmod a-w ro
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-    chmod a+rx "$dir"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-if ! "${as_user[@]}" "$duopager" --version >/dev/null 2>&1; then
+if ! as_unprivileged; then
     echo "read-only folder: skipped, nobody cannot run $duopager"
 else
     "${as_user[@]}" "$duopager" -b ro/R.TXT >out 2>err

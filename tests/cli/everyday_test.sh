@@ -3,13 +3,7 @@
 # Standard input as the source and --output for the page files, the
 # remembered settings (the defaults file), and the warnings on standard
 # error: exit statuses, messages, and which files a run makes or keeps.
-set -u
-duopager=$(realpath "$1")
-dir=$(mktemp -d)
-trap 'chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
-cd "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/cli_lib.sh" "$1"
 export XDG_CONFIG_HOME=$dir/config  # no remembered settings but the test's own
 unset HOME
 
@@ -62,12 +56,7 @@ case_of 2 "duopager: option '--o' is ambiguous: --odd-indent, --odd-number-colum
 # runs this as nobody.
 mkdir ro && seq 1 70 >ro/R.TXT && chmod a-w ro
 mkdir free && chmod a+rwx free
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-    chmod a+rx "$dir"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-if ! "${as_user[@]}" "$duopager" --version >/dev/null 2>&1; then
+if ! as_unprivileged; then
     echo "folder without write permission: skipped, nobody cannot run $duopager"
 else
     "${as_user[@]}" "$duopager" -b --output=ro/ - <ro/R.TXT >out 2>err

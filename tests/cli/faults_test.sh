@@ -3,13 +3,7 @@
 # A FIFO source without its writer yet, two runs on the same page files,
 # control bytes in names and values, few descriptors, little address space,
 # a summary that cannot be written.
-set -u
-duopager=$(realpath "$1")
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/cli_lib.sh" "$1"
 
 seq 20000 >med.txt
 "$duopager" --batch med.txt >/dev/null 2>&1 || fail "the reference run failed"
