@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/decimal.h"
 #include "pdf/pdf.h"
 
 namespace duopager::pdf {
@@ -12,16 +13,6 @@ std::string code_point(char32_t c) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
     return text;
-}
-
-// A size in points with at most two decimals and no trailing zeros.
-std::string points(double size) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", size);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
 }
 
 std::string missing_warning(const std::string& pdf_file, const std::vector<char32_t>& missing) {
@@ -65,7 +56,7 @@ std::string warnings(const std::string& pdf_file, const Report& report) {
     if (report.cut_lines > 0)
         text += "Warning: lines of up to " + std::to_string(report.widest) +
                 " columns do not fit on the pages of " + pdf_file + " (at most " +
-                std::to_string(report.columns) + " at " + points(report.font_size) +
+                std::to_string(report.columns) + " at " + base::decimal(report.font_size) +
                 " points): " + std::to_string(report.cut_lines) +
                 (report.cut_lines == 1 ? " line is" : " lines are") + " cut at the right margin.\n";
     if (!report.missing.empty()) text += missing_warning(pdf_file, report.missing);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace duopager::print {
 namespace {
@@ -96,15 +95,6 @@ Layout layout_for(std::int64_t full_length, std::uint64_t widest, const Sheet& s
     l.cut_lines = l.too_wide;
     l.columns = columns_for(sheet.width, l.left, l.right, l.cpi);
     return l;
-}
-
-std::string decimal(double x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", x);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
 }
 
 std::vector<Option> layout_options(const Layout& l) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/decimal.h"
+
 namespace duopager::print {
 
 struct Paper {
@@ -106,6 +108,6 @@ int lines_for(double height, int top, int bottom, double lpi);
 int columns_for(double width, int left, int right, double cpi);
 
 // A number as lp takes it: at most two decimals, no trailing zeros.
-std::string decimal(double x);
+using base::decimal;
 
 }  // namespace duopager::print
