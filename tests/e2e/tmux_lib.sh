@@ -48,6 +48,7 @@
 #                              which the pane must print after the program)
 #                              holds icanon echo isig icrnl ixon opost onlcr.
 #                              Each check that fails is a tmux_fail
+#   tmux_check_modes           that last check alone: the tty modes are back
 #   tmux_modes_line            the shell command that prints that "modes: ..."
 #                              line, for the script a pane runs after its program
 #   tmux_run_program LINE...   tmux_start with a pane that runs the shell lines
@@ -202,12 +203,16 @@ tmux_expect_status() {
 }
 
 tmux_check_restored() {
-    local modes m
     [ "$(tmux_pane '#{cursor_flag}')" = 1 ] || tmux_fail "the cursor is still hidden"
     [ "$(tmux_pane '#{alternate_on}')" = 0 ] || tmux_fail "still on the full-screen screen"
     if [ "${1:-}" != --no-keypad ]; then
         [ "$(tmux_pane '#{keypad_cursor_flag}')" = 0 ] || tmux_fail "the keypad still transmits"
     fi
+    tmux_check_modes
+}
+
+tmux_check_modes() {
+    local modes m
     modes=$(tmux_screen | grep '^modes:')
     for m in $TMUX_COOKED_MODES; do
         [[ " $modes " == *" $m "* ]] || tmux_fail "tty mode $m is off after the end: $modes"

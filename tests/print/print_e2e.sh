@@ -406,10 +406,8 @@ batch-print)
     tmux_wait_for "status=" 60 || cups_fail "TERM: no end"
     tmux_screen | grep -q "duopager: stopped: SRC.evn was not printed" || cups_fail "TERM: $(tmux_screen)"
     tmux_screen | grep -q "^status=143$" || cups_fail "TERM: not ended as the signal: $(tmux_screen)"
-    modes=$(tmux_screen | grep '^modes:')
-    for m in $TMUX_COOKED_MODES; do
-        [[ " $modes " == *" $m "* ]] || cups_fail "TERM: tty mode $m is off after the end: $modes"
-    done
+    tmux_check_modes
+    [ "$TMUX_FAILURES" -eq 0 ] || cups_fail "TERM: the tty modes are not given back"
     echo "ok: --batch --print, SIGTERM at the question: ends as the signal"
 
     # From the form: the question follows the summary once the terminal is
@@ -427,10 +425,8 @@ batch-print)
     [ "$(tmux_screen | grep -c '^request id is')" -eq 2 ] || cups_fail "form: two jobs wanted"
     # The tty modes as they were after the question's key-by-key mode.
     [ "$(tmux_pane '#{alternate_on}')" = 0 ] || cups_fail "form: still on the full-screen screen"
-    modes=$(tmux_screen | grep '^modes:')
-    for m in $TMUX_COOKED_MODES; do
-        [[ " $modes " == *" $m "* ]] || cups_fail "form: tty mode $m is off after the end: $modes"
-    done
+    tmux_check_modes
+    [ "$TMUX_FAILURES" -eq 0 ] || cups_fail "form: the tty modes are not given back"
     echo "ok: the form with --print"
 
     # What keeps --print from printing: each named, status 1, no question,
