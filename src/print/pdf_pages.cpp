@@ -11,12 +11,7 @@ namespace duopager::print {
 namespace {
 
 const PdfSystem* pdf_system(std::string& why) {
-    static std::string failure;
-    static const PdfSystem* const loaded = static_cast<const PdfSystem*>(
-        duopager_pdf_system ? duopager_pdf_system()
-                            : base::load_module(kPdfModuleFile, kPdfModuleEntry, failure));
-    if (loaded == nullptr) why = failure;
-    return loaded;
+    return base::module_table<PdfSystem>(duopager_pdf_system, kPdfModuleFile, kPdfModuleEntry, why);
 }
 
 // "A4, PDF pages of 66 lines at 8.7 points": the heading's text.

@@ -8,12 +8,7 @@ extern "C" const void* duopager_print_system() __attribute__((weak));
 namespace duopager::print {
 
 const System* print_system(std::string& why) {
-    static std::string failure;
-    static const System* const loaded = static_cast<const System*>(
-        duopager_print_system ? duopager_print_system()
-                              : base::load_module(kModuleFile, kModuleEntry, failure));
-    if (loaded == nullptr) why = failure;
-    return loaded;
+    return base::module_table<System>(duopager_print_system, kModuleFile, kModuleEntry, why);
 }
 
 PwgSize pwg_size_of(double width_points, double height_points) {
